@@ -1,0 +1,72 @@
+// archive-server --root DIR [--port N] [--bind ADDR] [--tls CERT KEY]
+#include "tools/archive-server/ArchiveServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <semaphore.h>
+#include <string>
+#include <thread>
+
+namespace {
+
+sem_t g_stopRequested;
+
+void onSignal(int) {
+    sem_post(&g_stopRequested);
+} // async-signal-safe
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: archive-server --root DIR [--port N] [--bind ADDR] [--tls CERT KEY]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    sarnet::tools::ArchiveServer::Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--root" && i + 1 < argc) {
+            options.root = argv[++i];
+        } else if (arg == "--port" && i + 1 < argc) {
+            options.port = std::atoi(argv[++i]);
+        } else if (arg == "--bind" && i + 1 < argc) {
+            options.bind = argv[++i];
+        } else if (arg == "--tls" && i + 2 < argc) {
+            options.certificate = argv[++i];
+            options.privateKey = argv[++i];
+        } else {
+            return usage();
+        }
+    }
+    if (options.root.empty() || options.port < 0 || options.port > 65535) {
+        return usage();
+    }
+
+    sarnet::tools::ArchiveServer server(options);
+    if (!server.bind()) {
+        std::fprintf(stderr, "archive-server: %s\n", server.error().c_str());
+        return 1;
+    }
+    std::printf("%d\n", server.port());
+    std::fflush(stdout);
+
+    sem_init(&g_stopRequested, 0, 0);
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::thread stopper([&server] {
+        while (sem_wait(&g_stopRequested) != 0) {
+        }
+        server.stop();
+    });
+    server.listen();
+    sem_post(&g_stopRequested); // the listener ended by itself: release the stopper
+    stopper.join();
+    return 0;
+}
