@@ -2,6 +2,7 @@
 
 #include "platform/fs/FileName.h"
 #include "platform/fs/Prefix.h"
+#include "platform/nls/Ansi.h"
 
 #include <cctype>
 #include <vector>
@@ -180,7 +181,7 @@ std::optional<fs::path> PathMapper::toUnix(std::string_view windowsPath) {
             }
             continue;
         }
-        target.names.push_back(std::move(name));
+        target.names.push_back(Ansi::toUtf8(name));
     }
     return resolve(*driveRoot(target.drive), target.names);
 }
@@ -192,7 +193,7 @@ std::string PathMapper::toWindows(const fs::path& unixPath) {
         if (i > 0) {
             out += '\\';
         }
-        out += location.names[i];
+        out += Ansi::fromUtf8(location.names[i]);
     }
     return out;
 }

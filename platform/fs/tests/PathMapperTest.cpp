@@ -31,6 +31,7 @@ protected:
         std::ofstream(prefix.driveC() / "Data" / "MixedCase" / "File.TXT") << "x";
         fs::create_directories(prefix.driveC() / "Twin" / "aa");
         fs::create_directories(prefix.driveC() / "Twin" / "AA");
+        fs::create_directories(prefix.driveC() / "Caf\xc3\xa9"); // UTF-8 on disk
     }
 
     // "<C>" in an expectation stands for the prefix's drive_c.
@@ -58,6 +59,7 @@ TEST_F(PathMapperTest, MapsAbsoluteWindowsPaths) {
         {"C:\\data\\mixedcase\\file.txt", "<C>/Data/MixedCase/File.TXT"},
         {"C:\\DATA\\NewDir\\mixedcase", "<C>/Data/NewDir/mixedcase"},
         {"C:\\Twin\\aa", "<C>/Twin/aa"},
+        {"C:\\CAF\xc9\\r\xe9sum\xe9.txt", "<C>/Caf\xc3\xa9/r\xc3\xa9sum\xc3\xa9.txt"},
         {"C:\\Twin\\AA", "<C>/Twin/AA"},
         {"C:\\Twin\\Aa", "<C>/Twin/AA"},
         {"C:\\WINDOWS\\.\\Temp\\..\\system32", "<C>/WINDOWS/system32"},
@@ -128,6 +130,7 @@ TEST_F(PathMapperTest, MapsLinuxPathsToWindowsPaths) {
         {prefix.driveC() / "WINDOWS" / ".." / "Program Files", "C:\\Program Files"},
         {prefix.driveC() / "not" / "there.txt", "C:\\not\\there.txt"},
         {prefix.path() / "alias" / "WINDOWS", "C:\\WINDOWS"},
+        {prefix.driveC() / "Caf\xc3\xa9" / "\xe2\x82\xac\xe4\xb8\xad", "C:\\Caf\xe9\\\x80?"},
         {"/", "Z:\\"},
         {"/tmp", "Z:\\tmp"},
         {"/usr/lib/x.so", "Z:\\usr\\lib\\x.so"},
