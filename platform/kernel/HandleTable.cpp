@@ -58,4 +58,6 @@ bool HandleTable::close(HANDLE handle) {
 
 } // namespace sarnet
 
-BOOL CloseHandle(HANDLE handle) { return sarnet::HandleTable::close(handle) ? TRUE : FALSE; }
+BOOL CloseHandle(HANDLE handle) {
+    return sarnet::HandleTable::close(handle) ? TRUE : FALSE;
+}

@@ -1,0 +1,8 @@
+// The kernel services in one include: handles, last error, threads, synchronisation, time.
+#pragma once
+
+#include "platform/kernel/HandleTable.h"
+#include "platform/kernel/LastError.h"
+#include "platform/kernel/Synchronization.h"
+#include "platform/kernel/SystemTime.h"
+#include "platform/kernel/Threading.h"
