@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/Idl.cmake)
+
 # sarnet_add_test(NAME SOURCES src... [LIBS lib...])
 # A GoogleTest executable whose cases ctest runs one by one. Each case makes its own prefix
 # (see tests/support/TempPrefix.h), so cases may run in parallel.
