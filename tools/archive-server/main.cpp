@@ -50,15 +50,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "archive-server: %s\n", server.error().c_str());
         return 1;
     }
-    std::printf("%d\n", server.port());
-    std::fflush(stdout);
-
+    // Handlers first: a caller may send SIGTERM as soon as it has read the port.
     sem_init(&g_stopRequested, 0, 0);
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+
+    std::printf("%d\n", server.port());
+    std::fflush(stdout);
 
     std::thread stopper([&server] {
         while (sem_wait(&g_stopRequested) != 0) {
