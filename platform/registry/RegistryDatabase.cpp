@@ -98,15 +98,16 @@ LONG RegistryDatabase::open(const std::string& path) {
     m_depth = 0;
 
     // Several processes may meet on a new prefix; switching to WAL needs a moment alone.
-    LONG status = ERROR_SUCCESS;
+    // With the log, commits need no flush to disk to survive the process; the database
+    // file is flushed when the log is written back into it.
+    LONG status = exec("PRAGMA synchronous=NORMAL");
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMilliseconds);
-    while ((status = exec("PRAGMA journal_mode=WAL")) == ERROR_BUSY &&
+    while (status == ERROR_SUCCESS &&
+           (status = exec("PRAGMA journal_mode=WAL")) == ERROR_BUSY &&
            std::chrono::steady_clock::now() < deadline) {
         ::usleep(2000);
-    }
-    if (status == ERROR_SUCCESS) {
-        status = exec("PRAGMA synchronous=NORMAL");
+        status = ERROR_SUCCESS;
     }
     if (status == ERROR_SUCCESS) {
         status = createSchema();
