@@ -1,0 +1,20 @@
+// Everything of COM and OLE Automation the platform offers.
+#pragma once
+
+#include "platform/com/Bstr.h"
+#include "platform/com/ComApi.h"
+#include "platform/com/ComErrors.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/ComTypes.h"
+#include "platform/com/ConnectionPoint.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/com/Guid.h"
+#include "platform/com/Moniker.h"
+#include "platform/com/ObjectInterfaces.h"
+#include "platform/com/SafeArray.h"
+#include "platform/com/Stream.h"
+#include "platform/com/TaskMemory.h"
+#include "platform/com/TypeInfo.h"
+#include "platform/com/VarConvert.h"
+#include "platform/com/Variant.h"
