@@ -12,7 +12,6 @@ namespace idlgen {
 
 struct GeneratorOptions {
     std::string headerInclude; // how the source includes the header, e.g. "Pellago.h"
-    std::string stem;          // names the file's own namespace and registration
     bool proxies = false;      // also emit forwarding proxies for the object interfaces
 };
 
@@ -28,6 +27,7 @@ private:
     void writeEnums(std::ostringstream& out) const;
     void writeIdentifiers(std::ostringstream& out) const;
     void writeInterface(std::ostringstream& out, const Interface& itf) const;
+    void writeInterfaceId(std::ostringstream& out, const Interface& itf) const;
     void writeTraits(std::ostringstream& out, const Interface& itf) const;
     void writeProxy(std::ostringstream& out, const Interface& itf) const;
     void writeThunks(std::ostringstream& out, const Interface& itf) const;
@@ -40,7 +40,6 @@ private:
     std::string argumentList(const Method& method) const;
     int inheritedSlots(const Interface& itf) const;
     bool callable(const Interface& itf) const;
-    std::string ns() const;
 
     const IdlFile& m_file;
     GeneratorOptions m_options;

@@ -5,7 +5,6 @@
 #include "tools/idlgen/IdlError.h"
 #include "tools/idlgen/Parser.h"
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -33,16 +32,6 @@ bool writeFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     return static_cast<bool>(out.flush());
-}
-
-std::string identifierStem(const std::filesystem::path& path) {
-    std::string stem = path.stem().string();
-    for (char& c : stem) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) {
-            c = '_';
-        }
-    }
-    return stem;
 }
 
 } // namespace
@@ -78,7 +67,6 @@ int main(int argc, char** argv) {
     file.path = input.filename().string();
     idlgen::GeneratorOptions options;
     options.headerInclude = std::filesystem::path(files[1]).filename().string();
-    options.stem = identifierStem(input);
     options.proxies = proxies;
     idlgen::CppGenerator generator(file, options);
     if (!writeFile(files[1], generator.header()) || !writeFile(files[2], generator.source())) {
