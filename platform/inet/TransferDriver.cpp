@@ -1,0 +1,76 @@
+#include "platform/inet/TransferDriver.h"
+
+#include "platform/inet/CurlTransfer.h"
+
+namespace sarnet {
+namespace {
+
+// Idle connections kept per trust mode; a worker needs one, the installer a few.
+constexpr long kMaxCachedConnections = 8;
+
+} // namespace
+
+TransferDriver::~TransferDriver() {
+    for (auto& [pool, multi] : m_multis) {
+        curl_multi_cleanup(multi);
+    }
+}
+
+CURLM* TransferDriver::multi(int pool) {
+    if (const auto it = m_multis.find(pool); it != m_multis.end()) {
+        return it->second;
+    }
+    CURLM* created = curl_multi_init();
+    if (created == nullptr) {
+        return nullptr;
+    }
+    curl_multi_setopt(created, CURLMOPT_MAXCONNECTS, kMaxCachedConnections);
+    m_multis.emplace(pool, created);
+    return created;
+}
+
+bool TransferDriver::add(CurlTransfer& transfer, CURL* easy, int pool) {
+    CURLM* m = multi(pool);
+    if (m == nullptr) {
+        return false;
+    }
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+    return curl_multi_add_handle(m, easy) == CURLM_OK;
+}
+
+void TransferDriver::remove(CURL* easy, int pool) {
+    if (const auto it = m_multis.find(pool); it != m_multis.end()) {
+        curl_multi_remove_handle(it->second, easy);
+    }
+}
+
+void TransferDriver::step(int pool, int waitMs) {
+    CURLM* m = multi(pool);
+    if (m == nullptr) {
+        return;
+    }
+    int running = 0;
+    curl_multi_perform(m, &running);
+    collect(m);
+    if (running > 0 && waitMs > 0) {
+        curl_multi_poll(m, nullptr, 0, waitMs, nullptr);
+        curl_multi_perform(m, &running);
+        collect(m);
+    }
+}
+
+void TransferDriver::collect(CURLM* multi) {
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg != CURLMSG_DONE) {
+            continue;
+        }
+        CurlTransfer* transfer = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+        if (transfer != nullptr) {
+            transfer->finished(message->data.result);
+        }
+    }
+}
+
+} // namespace sarnet

@@ -1,0 +1,38 @@
+// Drives the libcurl transfers of one session. Each trust mode gets its own multi handle, and
+// with it its own connection cache: a connection set up while forgiving a certificate error is
+// never handed to a request that does not forgive it. All calls require mutex() to be held.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <map>
+#include <mutex>
+
+namespace sarnet {
+
+class CurlTransfer;
+
+class TransferDriver {
+public:
+    TransferDriver() = default;
+    ~TransferDriver();
+    TransferDriver(const TransferDriver&) = delete;
+    TransferDriver& operator=(const TransferDriver&) = delete;
+
+    std::mutex& mutex() { return m_mutex; }
+
+    bool add(CurlTransfer& transfer, CURL* easy, int pool);
+    void remove(CURL* easy, int pool);
+    // Moves the transfers of `pool` on, waits up to `waitMs` for network activity, and tells
+    // finished transfers their result.
+    void step(int pool, int waitMs);
+
+private:
+    CURLM* multi(int pool);
+    void collect(CURLM* multi);
+
+    std::mutex m_mutex;
+    std::map<int, CURLM*> m_multis;
+};
+
+} // namespace sarnet
