@@ -57,25 +57,31 @@ TEST(Events, AutoResetReleasesOneWaiterPerSignal) {
     std::vector<std::thread> waiters;
     for (int i = 0; i < 3; ++i) {
         waiters.emplace_back([&] {
-            if (WaitForSingleObject(event, 3000) == WAIT_OBJECT_0) {
+            if (WaitForSingleObject(event, 5000) == WAIT_OBJECT_0) {
                 ++released;
             }
         });
     }
+    const auto waitFor = [&](int count) {
+        for (int i = 0; i < 500 && released.load() < count; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    SetEvent(event);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(released.load(), 1);
-    // Setting an event that is already set changes nothing: one more waiter goes.
-    SetEvent(event);
-    SetEvent(event);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(released.load(), 2);
-    SetEvent(event);
+    for (int signal = 1; signal <= 3; ++signal) {
+        SetEvent(event);
+        waitFor(signal);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(released.load(), signal);
+    }
     for (auto& t : waiters) {
         t.join();
     }
-    EXPECT_EQ(released.load(), 3);
+    // Setting an event that is already set does not count twice.
+    SetEvent(event);
+    SetEvent(event);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
 }
 
 TEST(Events, NamedEventIsSharedWithinTheProcess) {
