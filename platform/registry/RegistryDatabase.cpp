@@ -171,6 +171,11 @@ LONG RegistryDatabase::exec(const char* sql) {
     return error(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr));
 }
 
+LONG RegistryDatabase::step(const char* sql) {
+    auto prepared = statement(sql);
+    return error(prepared.step());
+}
+
 void RegistryDatabase::close() {
     for (auto& [sql, prepared] : m_statements) {
         sqlite3_finalize(prepared);
@@ -195,7 +200,7 @@ void RegistryDatabase::abandon() {
 LONG RegistryDatabase::begin(bool write) {
     LONG status;
     if (m_depth == 0) {
-        status = exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
+        status = step(write ? "BEGIN IMMEDIATE" : "BEGIN");
     } else {
         const std::string sql = "SAVEPOINT s" + std::to_string(m_depth);
         status = exec(sql.c_str());
@@ -213,14 +218,14 @@ LONG RegistryDatabase::end(bool commit) {
     --m_depth;
     if (m_depth == 0) {
         if (commit) {
-            const LONG status = exec("COMMIT");
+            const LONG status = step("COMMIT");
             if (status == ERROR_SUCCESS) {
                 return status;
             }
-            exec("ROLLBACK");
+            step("ROLLBACK");
             return status;
         }
-        return exec("ROLLBACK");
+        return step("ROLLBACK");
     }
     const std::string name = "s" + std::to_string(m_depth);
     if (!commit) {

@@ -60,6 +60,8 @@ private:
     LONG open(const std::string& path);
     LONG createSchema();
     LONG exec(const char* sql);
+    // Runs a fixed statement through the statement cache.
+    LONG step(const char* sql);
     void close();
     void abandon();
     static void beforeFork();
