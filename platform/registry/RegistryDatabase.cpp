@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <new>
 #include <pthread.h>
 #include <sqlite3.h>
 #include <string>
@@ -103,8 +104,7 @@ LONG RegistryDatabase::open(const std::string& path) {
     LONG status = exec("PRAGMA synchronous=NORMAL");
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMilliseconds);
-    while (status == ERROR_SUCCESS &&
-           (status = exec("PRAGMA journal_mode=WAL")) == ERROR_BUSY &&
+    while (status == ERROR_SUCCESS && (status = exec("PRAGMA journal_mode=WAL")) == ERROR_BUSY &&
            std::chrono::steady_clock::now() < deadline) {
         ::usleep(2000);
         status = ERROR_SUCCESS;
@@ -118,17 +118,21 @@ LONG RegistryDatabase::open(const std::string& path) {
     return status;
 }
 
+std::int64_t RegistryDatabase::schemaVersion() {
+    auto query = statement("PRAGMA user_version");
+    return query.step() == SQLITE_ROW ? query.integer(0) : -1;
+}
+
 LONG RegistryDatabase::createSchema() {
+    // Only the first user of a prefix needs the write lock; the rest must not wait for a
+    // writer elsewhere just to open.
+    if (schemaVersion() == kSchemaVersion) {
+        return ERROR_SUCCESS;
+    }
     if (LONG status = exec("BEGIN IMMEDIATE"); status != ERROR_SUCCESS) {
         return status;
     }
-    std::int64_t version = -1;
-    {
-        auto query = statement("PRAGMA user_version");
-        if (query.step() == SQLITE_ROW) {
-            version = query.integer(0);
-        }
-    }
+    const std::int64_t version = schemaVersion();
     LONG status = ERROR_SUCCESS;
     if (version < 0 || version > kSchemaVersion) {
         status = ERROR_REGISTRY_CORRUPT;
@@ -324,6 +328,12 @@ void RegistryDatabase::afterForkInChild() {
     if (database.m_forkLocked) {
         database.m_forkLocked = false;
         database.release();
+    } else {
+        // The lock may belong to a thread that does not exist here; the child starts afresh.
+        database.m_mutex.~timed_mutex();
+        new (&database.m_mutex) std::timed_mutex;
+        database.m_owner.store(std::thread::id());
+        database.m_lockCount = 0;
     }
 }
 

@@ -59,6 +59,8 @@ private:
 
     LONG open(const std::string& path);
     LONG createSchema();
+    // The schema version the database file records, -1 when it cannot be read.
+    std::int64_t schemaVersion();
     LONG exec(const char* sql);
     // Runs a fixed statement through the statement cache.
     LONG step(const char* sql);

@@ -49,6 +49,11 @@ pid_t forkChild(int (*body)(int), int argument) {
 
 TEST(RegistryProcessTest, ConcurrentWritersLoseNothing) {
     sarnet::test::TempPrefix prefix;
+    // The parent is in the middle of its own work: the children must not share its connection.
+    ScopedKey key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Load", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, key.out(), nullptr),
+              ERROR_SUCCESS);
     std::vector<pid_t> children;
     for (int writer = 0; writer < kWriters; ++writer) {
         const pid_t pid = forkChild(writeValues, writer);
@@ -60,9 +65,6 @@ TEST(RegistryProcessTest, ConcurrentWritersLoseNothing) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
-    ScopedKey key;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Load", 0, KEY_READ, key.out()),
-              ERROR_SUCCESS);
     DWORD values = 0;
     ASSERT_EQ(RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                &values, nullptr, nullptr, nullptr, nullptr),
@@ -217,6 +219,39 @@ TEST(RegistryProcessTest, KilledWriterLeavesAConsistentRegistry) {
               ERROR_SUCCESS);
     EXPECT_EQ(RegSetValueExA(writable.get(), "after", 0, REG_DWORD,
                              reinterpret_cast<const BYTE*>(&one), sizeof one),
+              ERROR_SUCCESS);
+}
+
+} // namespace
+
+namespace {
+
+// Runs in a child forked inside the parent's transaction: 0 when the parent's pending value is
+// invisible, as for any other process.
+int readPending(int) {
+    ScopedKey key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Forked", 0, KEY_READ, key.out()) !=
+        ERROR_SUCCESS) {
+        return 2;
+    }
+    const LONG status = RegQueryValueExA(key.get(), "pending", nullptr, nullptr, nullptr, nullptr);
+    return status == ERROR_FILE_NOT_FOUND ? 0 : status == ERROR_SUCCESS ? 1 : 3;
+}
+
+TEST(RegistryProcessTest, ChildForkedInATransactionDoesNotShareIt) {
+    sarnet::test::TempPrefix prefix;
+    ScopedKey key;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Forked", key.out()), ERROR_SUCCESS);
+    sarnet::RegistryTransaction transaction;
+    ASSERT_EQ(RegSetValueExA(key.get(), "pending", 0, REG_NONE, nullptr, 0), ERROR_SUCCESS);
+    const pid_t pid = forkChild(readPending, 0);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(transaction.commit(), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(key.get(), "pending", nullptr, nullptr, nullptr, nullptr),
               ERROR_SUCCESS);
 }
 

@@ -2,8 +2,13 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempPrefix.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -240,6 +245,79 @@ TEST_F(RegToolTest, HelpIsPrinted) {
     const auto run = reg({"/?"});
     EXPECT_EQ(run.exitCode(), 0);
     EXPECT_NE(run.output().find("REG QUERY"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// Runs reg on a terminal, answers its question with `answer` and returns all it wrote.
+std::string runOnTerminal(const std::vector<std::string>& arguments, const std::string& answer,
+                          int& exitCode) {
+    std::vector<std::string> words{(sarnet::test::buildBin() / "reg").string()};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    std::string text;
+    bool answered = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (pid > 0 && std::chrono::steady_clock::now() < deadline) {
+        pollfd descriptor{terminal, POLLIN, 0};
+        if (::poll(&descriptor, 1, 100) <= 0) {
+            continue;
+        }
+        char buffer[256];
+        const ssize_t count = ::read(terminal, buffer, sizeof buffer);
+        if (count <= 0) {
+            break; // the program ended and closed the terminal
+        }
+        text.append(buffer, static_cast<std::size_t>(count));
+        if (!answered && text.find("(Yes/No)? ") != std::string::npos) {
+            const std::string line = answer + "\n";
+            EXPECT_EQ(::write(terminal, line.data(), line.size()),
+                      static_cast<ssize_t>(line.size()));
+            answered = true;
+        }
+    }
+    int status = 0;
+    exitCode = pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)
+                   ? WEXITSTATUS(status)
+                   : -1;
+    ::close(terminal);
+    return text;
+}
+
+TEST_F(RegToolTest, OnATerminalTheUserIsAsked) {
+    ok({"add", "HKCU\\Software\\Ask", "/v", "v", "/d", "old"});
+    int exitCode = -1;
+    std::string text =
+        runOnTerminal({"add", "HKCU\\Software\\Ask", "/v", "v", "/d", "new"}, "no", exitCode);
+    EXPECT_NE(text.find("Value v exists, overwrite(Yes/No)? "), std::string::npos) << text;
+    EXPECT_NE(text.find("The operation was canceled by the user."), std::string::npos) << text;
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(valueOf(HKEY_CURRENT_USER, "Software\\Ask", "v"), std::string("old\0", 4));
+
+    text = runOnTerminal({"add", "HKCU\\Software\\Ask", "/v", "v", "/d", "new"}, "Yes", exitCode);
+    EXPECT_NE(text.find("The operation completed successfully."), std::string::npos) << text;
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(valueOf(HKEY_CURRENT_USER, "Software\\Ask", "v"), std::string("new\0", 4));
+
+    text = runOnTerminal({"delete", "HKCU\\Software\\Ask"}, "y", exitCode);
+    EXPECT_NE(text.find("Permanently delete the registry key HKEY_CURRENT_USER\\Software\\Ask "
+                        "(Yes/No)? "),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, "Software\\Ask"));
 }
 
 } // namespace
