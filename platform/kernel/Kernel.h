@@ -1,11 +1,13 @@
 // The kernel services in one include: handles, last error, threads, synchronisation, time,
-// modules and resources.
+// modules, resources and processes.
 #pragma once
 
 #include "platform/kernel/HandleTable.h"
 #include "platform/kernel/LastError.h"
 #include "platform/kernel/Module.h"
+#include "platform/kernel/Process.h"
 #include "platform/kernel/Resource.h"
 #include "platform/kernel/Synchronization.h"
 #include "platform/kernel/SystemTime.h"
 #include "platform/kernel/Threading.h"
+#include "platform/kernel/Version.h"

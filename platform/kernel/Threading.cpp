@@ -1,5 +1,6 @@
 #include "platform/kernel/Threading.h"
 
+#include "platform/kernel/ChildProcess.h"
 #include "platform/kernel/HandleTable.h"
 #include "platform/kernel/LastError.h"
 #include "platform/kernel/Thread.h"
@@ -76,8 +77,12 @@ DWORD ResumeThread(HANDLE handle) {
 }
 
 BOOL GetExitCodeThread(HANDLE handle, LPDWORD exitCode) {
-    auto thread = sarnet::HandleTable::get<sarnet::Thread>(handle);
-    if (!thread) {
+    std::optional<DWORD> code;
+    if (auto thread = sarnet::HandleTable::get<sarnet::Thread>(handle)) {
+        code = thread->exitCode();
+    } else if (auto process = sarnet::HandleTable::get<sarnet::ChildProcess>(handle)) {
+        code = process->exitCode(); // a child's main thread ends with the child
+    } else {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -85,17 +90,19 @@ BOOL GetExitCodeThread(HANDLE handle, LPDWORD exitCode) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    *exitCode = thread->exitCode().value_or(STILL_ACTIVE);
+    *exitCode = code.value_or(STILL_ACTIVE);
     return TRUE;
 }
 
 DWORD GetThreadId(HANDLE handle) {
-    auto thread = sarnet::HandleTable::get<sarnet::Thread>(handle);
-    if (!thread) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
+    if (auto thread = sarnet::HandleTable::get<sarnet::Thread>(handle)) {
+        return thread->id();
     }
-    return thread->id();
+    if (auto process = sarnet::HandleTable::get<sarnet::ChildProcess>(handle)) {
+        return process->id();
+    }
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
 }
 
 void Sleep(DWORD milliseconds) {
