@@ -1,6 +1,10 @@
 // The registration tool run as a program, as the installer runs it, against small servers
 // built beside this test.
 #include "platform/com/tests/RegistryDump.h"
+#include "platform/kernel/HandleTable.h"
+#include "platform/kernel/LastError.h"
+#include "platform/kernel/Process.h"
+#include "platform/kernel/Synchronization.h"
 #include "platform/registry/Registry.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempPrefix.h"
@@ -130,6 +134,38 @@ TEST_F(Regsvr32Tool, InstallEntryPoint) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, "DllRegisterServer and DllInstall in " + server + " succeeded.\n");
     EXPECT_EQ(readDefault(HKEY_CLASSES_ROOT, kClassKey), "RegTest Server");
+}
+
+// Started the way the installer starts the tool: by its Windows path in the system folder, with
+// the installer's exact spacing and quoting; only the exit code comes back.
+DWORD runAsInstaller(const std::string& commandLine) {
+    std::string line = commandLine;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        ADD_FAILURE() << "CreateProcessA failed: " << GetLastError();
+        return 0xFFFFFFFF;
+    }
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+    DWORD exitCode = 0xFFFFFFFF;
+    EXPECT_TRUE(GetExitCodeProcess(process.hProcess, &exitCode));
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return exitCode;
+}
+
+TEST_F(Regsvr32Tool, RunsAsTheInstallerStartsIt) {
+    const std::string tool = "C:\\WINDOWS\\system32\\Regsvr32.exe";
+    const std::string before = RegistryDump::all();
+    EXPECT_EQ(runAsInstaller(tool + " /s   \"" + module("TestServer.dll") + "\""), 0u);
+    EXPECT_EQ(readDefault(HKEY_CLASSES_ROOT, std::string(kClassKey) + "\\InprocServer32"),
+              module("TestServer.dll"));
+    EXPECT_EQ(runAsInstaller(tool + " /s  /u \"" + module("TestServer.dll") + "\""), 0u);
+    EXPECT_EQ(RegistryDump::all(), before);
+    EXPECT_EQ(runAsInstaller(tool + " /s   \"" + module("BrokenServer.dll") + "\""), 5u);
+    EXPECT_EQ(runAsInstaller(tool + " /s   \"" + module("Missing.dll") + "\""), 3u);
 }
 
 struct OutcomeCase {
