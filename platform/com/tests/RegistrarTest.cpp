@@ -237,6 +237,29 @@ const MalformedCase kMalformedCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, RegistrarMalformed, testing::ValuesIn(kMalformedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// HKCU\\Software belongs to the registry itself and cannot be removed: the scripts below fail
+// there, after changing other keys first.
+TEST(Registrar, RegistryFailureRollsBackEverything) {
+    sarnet::test::TempPrefix prefix;
+    Registrar registrar;
+    ASSERT_EQ(registrar.registerScript("HKCR { T { Existing = s 'e' } } "
+                                       "HKCU { NoRemove Software { Kept { val V = d 1 } } }"),
+              S_OK);
+    const std::string before = RegistryDump::all();
+
+    EXPECT_EQ(registrar.registerScript("HKCR { ForceRemove T { New } } HKCU { Delete Software }"),
+              HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+    EXPECT_NE(registrar.lastError().find("cannot remove key HKEY_CURRENT_USER\\Software"),
+              std::string::npos)
+        << registrar.lastError();
+    EXPECT_EQ(RegistryDump::all(), before);
+
+    EXPECT_EQ(registrar.unregisterScript("HKCR { T { Existing = s 'e' } } "
+                                         "HKCU { ForceRemove Software }"),
+              HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(RegistryDump::all(), before);
+}
+
 std::string programPath() {
     char path[4096];
     const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
