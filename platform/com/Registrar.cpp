@@ -241,19 +241,6 @@ std::string resourceText(LPCSTR id) {
                               : "'" + std::string(id) + "'";
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 HRESULT Registrar::addReplacement(std::string_view name, std::string_view value) {
@@ -261,7 +248,7 @@ HRESULT Registrar::addReplacement(std::string_view name, std::string_view value)
         return E_INVALIDARG;
     }
     for (auto& [existing, existingValue] : m_replacements) {
-        if (equalsNoCase(existing, name)) {
+        if (RegistrarScript::sameName(existing, name)) {
             existingValue = value;
             return S_OK;
         }
@@ -348,7 +335,7 @@ HRESULT Registrar::runResource(HMODULE module, LPCSTR name, LPCSTR type, bool re
 
     RegistrarScript::Replacements replacements = m_replacements;
     const bool hasModule = std::any_of(replacements.begin(), replacements.end(), [](const auto& r) {
-        return equalsNoCase(r.first, "MODULE");
+        return RegistrarScript::sameName(r.first, "MODULE");
     });
     if (!hasModule) {
         std::string path(32768, '\0');

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
+#include <cstdint>
 
 namespace sarnet::com {
 
@@ -40,13 +42,6 @@ constexpr std::array<RootName, 14> kRootNames{{
     {"HKEY_DYN_DATA", RegistrarScript::RootKey::DynData},
 }};
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 bool isPunctuation(const Token& token) {
     return token.is("{") || token.is("}") || token.is("=");
 }
@@ -55,17 +50,12 @@ bool isFlag(const Token& token) {
     return token.is("ForceRemove") || token.is("NoRemove") || token.is("Delete") || token.is("val");
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
+// The whole of `text` as an unsigned number in `base`; false for anything else (signs, spaces,
+// other characters, too large).
+bool parseNumber(std::string_view text, int base, std::uint32_t& number) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, number, base);
+    return !text.empty() && ec == std::errc() && ptr == end;
 }
 
 // Recursive descent over the tokens; the first error stops it.
@@ -113,7 +103,7 @@ private:
             return fail(name.line, "expected a root key but found '" + name.text + "'");
         }
         const auto found = std::find_if(kRootNames.begin(), kRootNames.end(), [&](const auto& r) {
-            return equalsNoCase(r.name, name.text);
+            return RegistrarScript::sameName(r.name, name.text);
         });
         if (found == kRootNames.end()) {
             return fail(name.line, "unknown root key '" + name.text + "'");
@@ -297,20 +287,15 @@ private:
     bool parseDword(const std::string& text, int line, std::vector<BYTE>& data) {
         const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
         const std::string_view digits = hex ? std::string_view(text).substr(2) : text;
-        const unsigned base = hex ? 16 : 10;
-        if (digits.empty()) {
-            return fail(line, "DWORD value '" + text + "' is not a number");
-        }
-        std::uint64_t number = 0;
-        for (char c : digits) {
-            const int digit = hexDigit(c);
-            if (digit < 0 || static_cast<unsigned>(digit) >= base) {
-                return fail(line, "DWORD value '" + text + "' is not a number");
-            }
-            number = number * base + static_cast<unsigned>(digit);
-            if (number > 0xFFFFFFFFull) {
-                return fail(line, "DWORD value '" + text + "' does not fit in 32 bits");
-            }
+        std::uint32_t number = 0;
+        if (!parseNumber(digits, hex ? 16 : 10, number)) {
+            const bool tooLarge =
+                !digits.empty() && std::all_of(digits.begin(), digits.end(), [&](char c) {
+                    return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0
+                               : std::isdigit(static_cast<unsigned char>(c)) != 0;
+                });
+            return fail(line, "DWORD value '" + text + "' " +
+                                  (tooLarge ? "does not fit in 32 bits" : "is not a number"));
         }
         for (int i = 0; i < 4; ++i) {
             data.push_back(static_cast<BYTE>(number >> (8 * i)));
@@ -323,13 +308,12 @@ private:
             return fail(line, "binary value '" + text + "' has an odd number of hex digits");
         }
         for (std::size_t i = 0; i < text.size(); i += 2) {
-            const int high = hexDigit(text[i]);
-            const int low = hexDigit(text[i + 1]);
-            if (high < 0 || low < 0) {
+            std::uint32_t byte = 0;
+            if (!parseNumber(std::string_view(text).substr(i, 2), 16, byte)) {
                 return fail(line, "binary value '" + text + "' holds a character that is not " +
                                       "a hex digit");
             }
-            data.push_back(static_cast<BYTE>(high * 16 + low));
+            data.push_back(static_cast<BYTE>(byte));
         }
         return true;
     }
@@ -351,9 +335,9 @@ private:
             if (name.empty()) {
                 out += '%';
             } else {
-                const auto found =
-                    std::find_if(m_replacements.begin(), m_replacements.end(),
-                                 [&](const auto& pair) { return equalsNoCase(pair.first, name); });
+                const auto found = std::find_if(
+                    m_replacements.begin(), m_replacements.end(),
+                    [&](const auto& pair) { return RegistrarScript::sameName(pair.first, name); });
                 if (found == m_replacements.end()) {
                     return fail(token.line, "unknown replacement '%" + std::string(name) + "%'");
                 }
@@ -387,6 +371,13 @@ std::optional<RegistrarScript> RegistrarScript::parse(std::string_view text,
     RegistrarScript script;
     script.m_roots = std::move(*roots);
     return script;
+}
+
+bool RegistrarScript::sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 } // namespace sarnet::com

@@ -90,6 +90,9 @@ public:
 
     const std::vector<Root>& roots() const { return m_roots; }
 
+    // Replacement names, like keywords and root keys, match without regard to (ASCII) case.
+    static bool sameName(std::string_view a, std::string_view b);
+
 private:
     std::vector<Root> m_roots;
 };

@@ -1,7 +1,6 @@
 #include "platform/com/RegistrarTokenizer.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/com/RegistrarScript.h"
 
 namespace sarnet::com {
 
@@ -11,16 +10,10 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-char lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
 } // namespace
 
 bool RegistrarTokenizer::Token::is(std::string_view word) const {
-    return !quoted && text.size() == word.size() &&
-           std::equal(text.begin(), text.end(), word.begin(),
-                      [](char a, char b) { return lower(a) == lower(b); });
+    return !quoted && RegistrarScript::sameName(text, word);
 }
 
 const std::optional<RegistrarTokenizer::Token>& RegistrarTokenizer::peek() {

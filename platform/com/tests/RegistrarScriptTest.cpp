@@ -236,6 +236,8 @@ const MalformedCase kMalformedCases[] = {
     {"DwordHexTooLarge", "HKCR { A = d '0x100000000' }", "does not fit in 32 bits"},
     {"BinaryOddDigits", "HKCR { A = b 'abc' }", "odd number of hex digits"},
     {"BinaryNotHex", "HKCR { A = b 'zz' }", "not a hex digit"},
+    {"BinarySign", "HKCR { A = b '+f-1' }", "not a hex digit"},
+    {"DwordWithSpace", "HKCR { A = d ' 1' }", "is not a number"},
     {"EmptyKeyName", "HKCR { '' }", "empty key name"},
     {"BackslashInKeyName", "HKCR { 'A\\B' }", "contains a backslash"},
     {"KeyNameTooLong", "HKCR { " + std::string(256, 'k') + " }", "longer than 255"},
