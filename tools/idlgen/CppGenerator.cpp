@@ -355,6 +355,11 @@ void CppGenerator::writeThunks(std::ostringstream& out, const Interface& itf) co
                     }
                 } else if (param.type.base == BaseType::Variant) {
                     arg = param.type.pointers == 1 ? "&" + slot : slot;
+                } else if (extraPointers(param.type) > 0) {
+                    arg = "&" + slot + "." + info.field;
+                    if (param.type.base == BaseType::Enum) {
+                        arg = "reinterpret_cast<" + cppType(param.type) + ">(" + arg + ")";
+                    }
                 } else {
                     arg = slot + "." + info.field;
                     if (param.type.base == BaseType::Enum) {

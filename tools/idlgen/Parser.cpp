@@ -970,8 +970,8 @@ void Parser::checkDispatchType(const Interface& itf, const Method& method,
     if (param.out) {
         ok = ok && type.pointers == valuePointers + 1;
     } else {
-        ok = ok && (type.pointers == valuePointers ||
-                    (type.base == BaseType::Variant && type.pointers == 1));
+        // An [in] value may also come by pointer; dispatch passes the converted value's address.
+        ok = ok && (type.pointers == valuePointers || type.pointers == valuePointers + 1);
     }
     if (!ok) {
         fail(param.line, "parameter '" + param.name + "' of '" + method.name +

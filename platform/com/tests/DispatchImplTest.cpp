@@ -148,6 +148,12 @@ TEST(DispatchImpl, GetsAndPutsProperties) {
     ASSERT_EQ(result.vt, VT_BSTR);
     EXPECT_EQ(text(result.bstrVal), u"Worklist");
     VariantClear(&result);
+
+    // An [in] string by pointer gets the converted value's address.
+    DispatchArgs label;
+    label.i4(15).namedPut();
+    EXPECT_EQ(invoke(&widget, 10, DISPATCH_PROPERTYPUT, label), S_OK);
+    EXPECT_EQ(widget.title, u"15");
 }
 
 TEST(DispatchImpl, PassesVariantsAndFillsAMissingOptional) {

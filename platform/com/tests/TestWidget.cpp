@@ -112,4 +112,10 @@ HRESULT TestWidget::Sizes(ULONG ulSize, INT nCount, DOUBLE dValue, DOUBLE* pdSum
     return S_OK;
 }
 
+HRESULT TestWidget::put_Label(BSTR* pbstrLabel) {
+    ++calls;
+    title = text(*pbstrLabel);
+    return S_OK;
+}
+
 } // namespace sarnet::com::test

@@ -45,6 +45,7 @@ public:
     HRESULT STDMETHODCALLTYPE Fail(LONG lCode) override;
     HRESULT STDMETHODCALLTYPE Sizes(ULONG ulSize, INT nCount, DOUBLE dValue,
                                     DOUBLE* pdSum) override;
+    HRESULT STDMETHODCALLTYPE put_Label(BSTR* pbstrLabel) override;
 
 private:
     ULONG m_refs = 1; // owned by the test's stack frame

@@ -110,7 +110,7 @@ TEST_F(TypeLib, DescribesTheDualInterface) {
     ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
     EXPECT_TRUE(attr->guid == IID_IWidget);
     EXPECT_EQ(attr->typekind, TKIND_DISPATCH);
-    EXPECT_EQ(attr->cFuncs, 12);
+    EXPECT_EQ(attr->cFuncs, 13);
     EXPECT_EQ(attr->cImplTypes, 1);
     EXPECT_EQ(attr->wTypeFlags, TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE);
     info->ReleaseTypeAttr(attr);
@@ -146,7 +146,7 @@ TEST_F(TypeLib, DescribesTheDualInterface) {
     EXPECT_EQ(func->invkind, INVOKE_PROPERTYPUT);
     EXPECT_EQ(func->elemdescFunc.tdesc.vt, VT_VOID);
     info->ReleaseFuncDesc(func);
-    EXPECT_EQ(info->GetFuncDesc(12, &func), TYPE_E_ELEMENTNOTFOUND);
+    EXPECT_EQ(info->GetFuncDesc(13, &func), TYPE_E_ELEMENTNOTFOUND);
 
     HREFTYPE base = 0;
     ASSERT_EQ(info->GetRefTypeOfImplType(0, &base), S_OK);
@@ -164,8 +164,8 @@ TEST_F(TypeLib, DualInterfaceHasAVtableView) {
     TYPEATTR* attr = nullptr;
     ASSERT_EQ(vtable->GetTypeAttr(&attr), S_OK);
     EXPECT_EQ(attr->typekind, TKIND_INTERFACE);
-    EXPECT_EQ(attr->cFuncs, 12);
-    EXPECT_EQ(attr->cbSizeVft, (7 + 12) * sizeof(void*));
+    EXPECT_EQ(attr->cFuncs, 13);
+    EXPECT_EQ(attr->cbSizeVft, (7 + 13) * sizeof(void*));
     vtable->ReleaseTypeAttr(attr);
     FUNCDESC* func = nullptr;
     ASSERT_EQ(vtable->GetFuncDesc(3, &func), S_OK);
