@@ -28,6 +28,7 @@ private:
     void writeIdentifiers(std::ostringstream& out) const;
     void writeInterface(std::ostringstream& out, const Interface& itf) const;
     void writeInterfaceId(std::ostringstream& out, const Interface& itf) const;
+    void writeEventRaiser(std::ostringstream& out, const Interface& itf) const;
     void writeTraits(std::ostringstream& out, const Interface& itf) const;
     void writeProxy(std::ostringstream& out, const Interface& itf) const;
     void writeThunks(std::ostringstream& out, const Interface& itf) const;

@@ -211,7 +211,7 @@ TEST_F(TypeLib, CoclassNamesItsDefaultSourceInterface) {
     ASSERT_EQ(events->GetTypeAttr(&attr), S_OK);
     EXPECT_TRUE(attr->guid == DIID__IWidgetEvents);
     EXPECT_EQ(attr->typekind, TKIND_DISPATCH);
-    EXPECT_EQ(attr->cFuncs, 2);
+    EXPECT_EQ(attr->cFuncs, 3);
     EXPECT_EQ(attr->wTypeFlags, TYPEFLAG_FDISPATCHABLE);
     events->ReleaseTypeAttr(attr);
     EXPECT_EQ(names(events.p, 1), (std::vector<std::u16string>{u"Changed", u"lKey"}));
