@@ -38,23 +38,29 @@ RegistryDatabase& RegistryDatabase::instance() {
 
 bool RegistryDatabase::acquire() {
     const auto self = std::this_thread::get_id();
-    if (m_owner.load() == self) {
+    std::unique_lock lock(m_stateMutex);
+    if (m_owner == self) {
         ++m_lockCount;
         return true;
     }
-    if (!m_mutex.try_lock_for(std::chrono::milliseconds(kBusyMilliseconds))) {
+    if (!m_released.wait_for(lock, std::chrono::milliseconds(kBusyMilliseconds),
+                             [this] { return m_owner == std::thread::id(); })) {
         return false;
     }
-    m_owner.store(self);
+    m_owner = self;
     m_lockCount = 1;
     return true;
 }
 
 void RegistryDatabase::release() {
-    if (--m_lockCount == 0) {
-        m_owner.store(std::thread::id());
-        m_mutex.unlock();
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (--m_lockCount > 0) {
+            return;
+        }
+        m_owner = std::thread::id();
     }
+    m_released.notify_one();
 }
 
 LONG RegistryDatabase::ensureOpen() {
@@ -325,14 +331,16 @@ void RegistryDatabase::afterForkInChild() {
     if (database.m_db != nullptr) {
         database.abandon();
     }
+    // Only this thread exists here: the lock starts afresh, owned by it only if it was before.
+    database.m_stateMutex.~mutex();
+    new (&database.m_stateMutex) std::mutex;
+    database.m_released.~condition_variable();
+    new (&database.m_released) std::condition_variable;
     if (database.m_forkLocked) {
         database.m_forkLocked = false;
         database.release();
     } else {
-        // The lock may belong to a thread that does not exist here; the child starts afresh.
-        database.m_mutex.~timed_mutex();
-        new (&database.m_mutex) std::timed_mutex;
-        database.m_owner.store(std::thread::id());
+        database.m_owner = std::thread::id();
         database.m_lockCount = 0;
     }
 }

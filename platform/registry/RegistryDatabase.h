@@ -10,7 +10,7 @@
 #include "platform/base/Types.h"
 #include "platform/registry/SqliteStatement.h"
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -70,8 +70,10 @@ private:
     static void afterForkInParent();
     static void afterForkInChild();
 
-    std::timed_mutex m_mutex;
-    std::atomic<std::thread::id> m_owner{};
+    // The registry lock: owned by one thread at a time, any number of times over.
+    std::mutex m_stateMutex;
+    std::condition_variable m_released;
+    std::thread::id m_owner;
     int m_lockCount = 0;
 
     sqlite3* m_db = nullptr;
