@@ -82,6 +82,36 @@ LONG newHandle(std::int64_t id, REGSAM access, const std::string& database, PHKE
     return ERROR_SUCCESS;
 }
 
+// Runs `body` (store, key) in a registry call on `key`, once the handle is known to be valid,
+// its key to exist and its rights to include `needed`.
+template <typename Body>
+LONG onKey(bool write, HKEY key, REGSAM needed, Body&& body) {
+    const auto run = [&](RegistryDatabase& db) -> LONG {
+        OpenKey open;
+        if (LONG error = resolve(db, key, needed, open); error != ERROR_SUCCESS) {
+            return error;
+        }
+        RegistryStore store(db);
+        return body(store, open);
+    };
+    return write ? RegistryScope::write(run) : RegistryScope::read(run);
+}
+
+template <typename Body>
+LONG readKey(HKEY key, REGSAM needed, Body&& body) {
+    return onKey(false, key, needed, body);
+}
+
+template <typename Body>
+LONG writeKey(HKEY key, REGSAM needed, Body&& body) {
+    return onKey(true, key, needed, body);
+}
+
+// ERROR_SUCCESS when the handle is valid and its key exists.
+LONG checkKey(HKEY key) {
+    return readKey(key, 0, [](RegistryStore&, const OpenKey&) -> LONG { return ERROR_SUCCESS; });
+}
+
 std::string_view nameOf(LPCSTR name) {
     return name == nullptr ? std::string_view() : std::string_view(name);
 }
@@ -135,14 +165,9 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DW
     std::int64_t id = 0;
     bool created = false;
     std::string database;
-    const LONG status = RegistryScope::write([&](RegistryDatabase& db) -> LONG {
-        OpenKey base;
-        if (LONG error = resolve(db, key, base); error != ERROR_SUCCESS) {
-            return error;
-        }
-        database = db.path();
-        return RegistryStore(db).createPath(base.id, subKey, base.allows(KEY_CREATE_SUB_KEY), id,
-                                            created);
+    const LONG status = writeKey(key, 0, [&](RegistryStore& store, const OpenKey& base) -> LONG {
+        database = store.database().path();
+        return store.createPath(base.id, subKey, base.allows(KEY_CREATE_SUB_KEY), id, created);
     });
     if (status != ERROR_SUCCESS) {
         return status;
@@ -159,10 +184,7 @@ LONG RegCreateKeyA(HKEY key, LPCSTR subKey, PHKEY result) {
     }
     if (subKey == nullptr || *subKey == '\0') {
         // As on the platform: the same handle comes back.
-        const LONG status = RegistryScope::read([&](RegistryDatabase& db) -> LONG {
-            OpenKey open;
-            return resolve(db, key, open);
-        });
+        const LONG status = checkKey(key);
         if (status == ERROR_SUCCESS) {
             *result = key;
         }
@@ -179,13 +201,9 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY
     const REGSAM access = RegistryKey::normalizeAccess(desired);
     std::int64_t id = 0;
     std::string database;
-    const LONG status = RegistryScope::read([&](RegistryDatabase& db) -> LONG {
-        OpenKey base;
-        if (LONG error = resolve(db, key, base); error != ERROR_SUCCESS) {
-            return error;
-        }
-        database = db.path();
-        return RegistryStore(db).openPath(base.id, nameOf(subKey), id);
+    const LONG status = readKey(key, 0, [&](RegistryStore& store, const OpenKey& base) -> LONG {
+        database = store.database().path();
+        return store.openPath(base.id, nameOf(subKey), id);
     });
     if (status != ERROR_SUCCESS) {
         return status;
@@ -217,10 +235,7 @@ LONG RegCloseKey(HKEY key) {
 }
 
 LONG RegFlushKey(HKEY key) {
-    const LONG status = RegistryScope::read([&](RegistryDatabase& db) -> LONG {
-        OpenKey open;
-        return resolve(db, key, open);
-    });
+    const LONG status = checkKey(key);
     return status != ERROR_SUCCESS ? status : RegistryDatabase::instance().flush();
 }
 
@@ -228,12 +243,7 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
     if (subKey == nullptr) {
         return ERROR_INVALID_PARAMETER;
     }
-    return RegistryScope::write([&](RegistryDatabase& db) -> LONG {
-        OpenKey base;
-        if (LONG error = resolve(db, key, base); error != ERROR_SUCCESS) {
-            return error;
-        }
-        RegistryStore store(db);
+    return writeKey(key, 0, [&](RegistryStore& store, const OpenKey& base) -> LONG {
         std::int64_t id = 0;
         if (LONG error = store.openPath(base.id, subKey, id); error != ERROR_SUCCESS) {
             return error;
@@ -253,12 +263,8 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, cons
     }
     const std::string_view bytes(reinterpret_cast<const char*>(data),
                                  data == nullptr ? 0 : dataSize);
-    return RegistryScope::write([&](RegistryDatabase& db) -> LONG {
-        OpenKey open;
-        if (LONG error = resolve(db, key, KEY_SET_VALUE, open); error != ERROR_SUCCESS) {
-            return error;
-        }
-        return RegistryStore(db).setValue(open.id, name, type, bytes);
+    return writeKey(key, KEY_SET_VALUE, [&](RegistryStore& store, const OpenKey& open) -> LONG {
+        return store.setValue(open.id, name, type, bytes);
     });
 }
 
@@ -268,13 +274,10 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type
         return ERROR_INVALID_PARAMETER;
     }
     RegistryStore::Value value;
-    const LONG status = RegistryScope::read([&](RegistryDatabase& db) -> LONG {
-        OpenKey open;
-        if (LONG error = resolve(db, key, KEY_QUERY_VALUE, open); error != ERROR_SUCCESS) {
-            return error;
-        }
-        return RegistryStore(db).getValue(open.id, nameOf(valueName), value);
-    });
+    const LONG status =
+        readKey(key, KEY_QUERY_VALUE, [&](RegistryStore& store, const OpenKey& open) -> LONG {
+            return store.getValue(open.id, nameOf(valueName), value);
+        });
     if (status != ERROR_SUCCESS) {
         return status;
     }
@@ -285,12 +288,8 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type
 }
 
 LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
-    return RegistryScope::write([&](RegistryDatabase& db) -> LONG {
-        OpenKey open;
-        if (LONG error = resolve(db, key, KEY_SET_VALUE, open); error != ERROR_SUCCESS) {
-            return error;
-        }
-        return RegistryStore(db).deleteValue(open.id, nameOf(valueName));
+    return writeKey(key, KEY_SET_VALUE, [&](RegistryStore& store, const OpenKey& open) -> LONG {
+        return store.deleteValue(open.id, nameOf(valueName));
     });
 }
 
@@ -300,12 +299,7 @@ LONG RegSetValueA(HKEY key, LPCSTR subKey, DWORD type, LPCSTR data, DWORD dataSi
     }
     // The string with its terminator; the size given is not looked at, as on the platform.
     const std::string_view bytes(data, std::strlen(data) + 1);
-    return RegistryScope::write([&](RegistryDatabase& db) -> LONG {
-        OpenKey base;
-        if (LONG error = resolve(db, key, base); error != ERROR_SUCCESS) {
-            return error;
-        }
-        RegistryStore store(db);
+    return writeKey(key, 0, [&](RegistryStore& store, const OpenKey& base) -> LONG {
         std::int64_t target = base.id;
         if (subKey != nullptr && *subKey != '\0') {
             bool created = false;
@@ -326,12 +320,7 @@ LONG RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR data, PLONG dataSize) {
         return ERROR_INVALID_PARAMETER;
     }
     RegistryStore::Value value;
-    const LONG status = RegistryScope::read([&](RegistryDatabase& db) -> LONG {
-        OpenKey base;
-        if (LONG error = resolve(db, key, base); error != ERROR_SUCCESS) {
-            return error;
-        }
-        RegistryStore store(db);
+    const LONG status = readKey(key, 0, [&](RegistryStore& store, const OpenKey& base) -> LONG {
         std::int64_t target = base.id;
         if (subKey != nullptr && *subKey != '\0') {
             if (LONG error = store.openPath(base.id, subKey, target); error != ERROR_SUCCESS) {
@@ -376,13 +365,10 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWOR
     }
     std::string subKeyName;
     std::int64_t written = 0;
-    const LONG status = RegistryScope::read([&](RegistryDatabase& db) -> LONG {
-        OpenKey open;
-        if (LONG error = resolve(db, key, KEY_ENUMERATE_SUB_KEYS, open); error != ERROR_SUCCESS) {
-            return error;
-        }
-        return RegistryStore(db).subKeyAt(open.id, index, subKeyName, written);
-    });
+    const LONG status = readKey(key, KEY_ENUMERATE_SUB_KEYS,
+                                [&](RegistryStore& store, const OpenKey& open) -> LONG {
+                                    return store.subKeyAt(open.id, index, subKeyName, written);
+                                });
     if (status != ERROR_SUCCESS) {
         return status;
     }
@@ -408,13 +394,10 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWOR
         return ERROR_INVALID_PARAMETER;
     }
     RegistryStore::Value value;
-    const LONG status = RegistryScope::read([&](RegistryDatabase& db) -> LONG {
-        OpenKey open;
-        if (LONG error = resolve(db, key, KEY_QUERY_VALUE, open); error != ERROR_SUCCESS) {
-            return error;
-        }
-        return RegistryStore(db).valueAt(open.id, index, value);
-    });
+    const LONG status =
+        readKey(key, KEY_QUERY_VALUE, [&](RegistryStore& store, const OpenKey& open) -> LONG {
+            return store.valueAt(open.id, index, value);
+        });
     if (status != ERROR_SUCCESS) {
         return status;
     }
@@ -435,13 +418,10 @@ LONG RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classLength, LPDWORD res
         return ERROR_INVALID_PARAMETER;
     }
     RegistryStore::KeyInfo info;
-    const LONG status = RegistryScope::read([&](RegistryDatabase& db) -> LONG {
-        OpenKey open;
-        if (LONG error = resolve(db, key, KEY_QUERY_VALUE, open); error != ERROR_SUCCESS) {
-            return error;
-        }
-        return RegistryStore(db).info(open.id, info);
-    });
+    const LONG status =
+        readKey(key, KEY_QUERY_VALUE, [&](RegistryStore& store, const OpenKey& open) -> LONG {
+            return store.info(open.id, info);
+        });
     if (status != ERROR_SUCCESS) {
         return status;
     }

@@ -63,6 +63,15 @@ void RegistryDatabase::release() {
     m_released.notify_one();
 }
 
+LONG RegistryDatabase::enter(bool write, bool& locked) {
+    locked = acquire();
+    if (!locked) {
+        return ERROR_TIMEOUT;
+    }
+    const LONG status = ensureOpen();
+    return status == ERROR_SUCCESS ? begin(write) : status;
+}
+
 LONG RegistryDatabase::ensureOpen() {
     if (m_db != nullptr && m_pid != static_cast<long>(::getpid())) {
         abandon();

@@ -33,6 +33,10 @@ public:
     // With the lock held: makes sure the connection belongs to this process and prefix.
     LONG ensureOpen();
 
+    // Takes the lock, opens the connection and begins a transaction; `locked` tells whether
+    // the lock was taken (and must be released), whatever the result.
+    LONG enter(bool write, bool& locked);
+
     // With the lock held and the connection open. Outer transactions of writers take the
     // write lock at once, so that two processes never both wait to upgrade.
     LONG begin(bool write);

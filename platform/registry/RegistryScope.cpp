@@ -3,17 +3,8 @@
 namespace sarnet {
 
 RegistryScope::RegistryScope(bool write) {
-    auto& database = RegistryDatabase::instance();
-    if (!database.acquire()) {
-        m_status = ERROR_TIMEOUT;
-        return;
-    }
-    m_locked = true;
-    m_status = database.ensureOpen();
-    if (m_status == ERROR_SUCCESS) {
-        m_status = database.begin(write);
-        m_begun = m_status == ERROR_SUCCESS;
-    }
+    m_status = RegistryDatabase::instance().enter(write, m_locked);
+    m_begun = m_status == ERROR_SUCCESS;
 }
 
 RegistryScope::~RegistryScope() {

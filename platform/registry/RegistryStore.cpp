@@ -21,6 +21,20 @@ LONG RegistryStore::done(SqliteStatement& statement) {
     return result == SQLITE_ROW ? ERROR_SUCCESS : RegistryDatabase::error(result);
 }
 
+LONG RegistryStore::readValue(SqliteStatement& query, LONG none, Value& value) {
+    const int result = query.step();
+    if (result == SQLITE_DONE) {
+        return none;
+    }
+    if (result != SQLITE_ROW) {
+        return RegistryDatabase::error(result);
+    }
+    value.name = query.bytes(0);
+    value.type = static_cast<DWORD>(query.integer(1));
+    value.data = query.bytes(2);
+    return ERROR_SUCCESS;
+}
+
 LONG RegistryStore::checkKey(std::int64_t id) {
     auto query = m_database.statement("SELECT 1 FROM reg_keys WHERE id = ?1");
     query.bind(1, id);
@@ -140,17 +154,7 @@ LONG RegistryStore::getValue(std::int64_t key, std::string_view name, Value& val
     auto query = m_database.statement(
         "SELECT name, type, data FROM reg_values WHERE key = ?1 AND fold = ?2");
     query.bind(1, key).bind(2, RegistryName::fold(name));
-    const int result = query.step();
-    if (result == SQLITE_DONE) {
-        return ERROR_FILE_NOT_FOUND;
-    }
-    if (result != SQLITE_ROW) {
-        return RegistryDatabase::error(result);
-    }
-    value.name = query.bytes(0);
-    value.type = static_cast<DWORD>(query.integer(1));
-    value.data = query.bytes(2);
-    return ERROR_SUCCESS;
+    return readValue(query, ERROR_FILE_NOT_FOUND, value);
 }
 
 LONG RegistryStore::setValue(std::int64_t key, std::string_view name, DWORD type,
@@ -200,17 +204,7 @@ LONG RegistryStore::valueAt(std::int64_t key, DWORD index, Value& value) {
     auto query = m_database.statement("SELECT name, type, data FROM reg_values WHERE key = ?1"
                                       " ORDER BY id LIMIT 1 OFFSET ?2");
     query.bind(1, key).bind(2, static_cast<std::int64_t>(index));
-    const int result = query.step();
-    if (result == SQLITE_DONE) {
-        return ERROR_NO_MORE_ITEMS;
-    }
-    if (result != SQLITE_ROW) {
-        return RegistryDatabase::error(result);
-    }
-    value.name = query.bytes(0);
-    value.type = static_cast<DWORD>(query.integer(1));
-    value.data = query.bytes(2);
-    return ERROR_SUCCESS;
+    return readValue(query, ERROR_NO_MORE_ITEMS, value);
 }
 
 LONG RegistryStore::info(std::int64_t key, KeyInfo& info) {

@@ -37,6 +37,7 @@ public:
     };
 
     explicit RegistryStore(RegistryDatabase& database) : m_database(database) {}
+    RegistryDatabase& database() const { return m_database; }
 
     // ERROR_KEY_DELETED when the key no longer exists.
     LONG checkKey(std::int64_t id);
@@ -64,6 +65,8 @@ private:
     LONG addChild(std::int64_t parent, std::string_view name, std::int64_t& id);
     LONG touch(std::int64_t key);
     LONG done(SqliteStatement& statement);
+    // Steps a query of (name, type, data); `none` when it has no row.
+    static LONG readValue(SqliteStatement& query, LONG none, Value& value);
 
     RegistryDatabase& m_database;
 };

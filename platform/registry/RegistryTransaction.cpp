@@ -7,15 +7,7 @@ namespace sarnet {
 
 RegistryTransaction::RegistryTransaction() {
     auto& database = RegistryDatabase::instance();
-    if (!database.acquire()) {
-        m_status = ERROR_TIMEOUT;
-        return;
-    }
-    m_locked = true;
-    m_status = database.ensureOpen();
-    if (m_status == ERROR_SUCCESS) {
-        m_status = database.begin(true);
-    }
+    m_status = database.enter(true, m_locked);
     m_active = m_status == ERROR_SUCCESS;
     m_generation = database.generation();
 }
