@@ -2,6 +2,8 @@
 #include "platform/registry/tests/ScopedKey.h"
 #include "tests/support/TempPrefix.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -332,6 +334,29 @@ TEST_F(RegistryKeyTest, EachPrefixHasItsOwnRegistry) {
     ScopedKey key;
     EXPECT_EQ(open(HKEY_CURRENT_USER, "Software\\Second", key), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(open(HKEY_CURRENT_USER, "Software\\First", key), ERROR_SUCCESS);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RegistryDatabaseTest, DamagedDatabaseGivesAnErrorNotACrash) {
+    sarnet::test::TempPrefix prefix;
+    {
+        std::FILE* file = std::fopen((prefix.path() / "registry.db").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        const std::string garbage(8192, 'x');
+        std::fwrite(garbage.data(), 1, garbage.size(), file);
+        std::fclose(file);
+    }
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\X", &key), ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &key),
+              ERROR_REGISTRY_CORRUPT);
+    // Once the file is replaced, the registry works again.
+    std::filesystem::remove(prefix.path() / "registry.db");
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\X", &key), ERROR_SUCCESS);
+    RegCloseKey(key);
 }
 
 } // namespace
