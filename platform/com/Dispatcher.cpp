@@ -102,7 +102,14 @@ HRESULT convertArgument(VARIANT& out, const VARIANT& in, const ParamDescriptor& 
     if (param.dispatchVt == VT_UNKNOWN || param.dispatchVt == VT_DISPATCH) {
         return convertObject(out, in, param.dispatchVt);
     }
-    HRESULT hr = VariantChangeType(&out, &in, 0, param.dispatchVt);
+    // Arguments passed by reference convert from the value they refer to.
+    VARIANT value;
+    VariantInit(&value);
+    HRESULT hr = VariantCopyInd(&value, &in);
+    if (SUCCEEDED(hr)) {
+        hr = VariantChangeType(&out, &value, 0, param.dispatchVt);
+    }
+    VariantClear(&value);
     if (FAILED(hr)) {
         VariantInit(&out);
     }

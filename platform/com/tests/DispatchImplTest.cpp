@@ -95,6 +95,25 @@ TEST(DispatchImpl, ConvertsArgumentsToTheParameterTypes) {
     EXPECT_EQ(widget.small, 7);
     EXPECT_EQ(widget.flag, VARIANT_TRUE);
 
+    // Values passed by reference, as some hosts pass their variables.
+    LONG number = 99;
+    BSTR name = SysAllocString(u"by ref");
+    VARIANT numberRef;
+    VariantInit(&numberRef);
+    numberRef.vt = VT_BYREF | VT_I4;
+    numberRef.plVal = &number;
+    VARIANT nameRef;
+    VariantInit(&nameRef);
+    nameRef.vt = VT_BYREF | VT_BSTR;
+    nameRef.pbstrVal = &name;
+    DispatchArgs byRef;
+    byRef.add(nameRef).add(numberRef).add(numberRef).i4(0);
+    EXPECT_EQ(invoke(&widget, 1, DISPATCH_METHOD, byRef), S_OK);
+    EXPECT_EQ(widget.name, u"by ref");
+    EXPECT_EQ(widget.value, 99);
+    EXPECT_EQ(widget.small, 99);
+    SysFreeString(name);
+
     DispatchArgs sizes;
     sizes.bstr(u"3").i2(4).i4(2);
     VARIANT sum;
