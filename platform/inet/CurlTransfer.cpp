@@ -179,10 +179,9 @@ DWORD CurlTransfer::start() {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
     m_added = true;
-    while (!m_headersDone && !m_finished) {
-        m_driver.step(m_pool, kStepMs);
-    }
-    if (m_finished && m_error != ERROR_SUCCESS) {
+    pumpUntil([this] { return m_headersDone; });
+    // A failure after the headers belongs to the body: the reads report it.
+    if (!m_headersDone && m_error != ERROR_SUCCESS) {
         return m_error;
     }
     return ERROR_SUCCESS;
@@ -196,10 +195,7 @@ DWORD CurlTransfer::read(void* buffer, DWORD size, DWORD& done) {
     }
     m_want = size;
     resumeIfRoom();
-    while (buffered() < size && !m_finished) {
-        m_driver.step(m_pool, kStepMs);
-        resumeIfRoom();
-    }
+    pumpUntil([this, size] { return buffered() >= size; });
     if (buffered() < size && m_error != ERROR_SUCCESS) {
         return m_error;
     }
@@ -216,6 +212,15 @@ DWORD CurlTransfer::read(void* buffer, DWORD size, DWORD& done) {
     m_want = 0;
     resumeIfRoom();
     return ERROR_SUCCESS;
+}
+
+void CurlTransfer::pumpUntil(const std::function<bool()>& done) {
+    m_driver.perform(m_pool);
+    while (!done() && !m_finished) {
+        m_driver.wait(m_pool, kStepMs);
+        m_driver.perform(m_pool);
+        resumeIfRoom();
+    }
 }
 
 size_t CurlTransfer::pauseThreshold() const {

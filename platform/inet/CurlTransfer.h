@@ -68,6 +68,8 @@ private:
     size_t buffered() const { return m_data.size() - m_readPos; }
     size_t pauseThreshold() const;
     void resumeIfRoom();
+    // Runs the session's transfers until `done` holds or this transfer ends.
+    void pumpUntil(const std::function<bool()>& done);
 
     TransferDriver& m_driver;
     Setup m_setup;

@@ -44,7 +44,7 @@ void TransferDriver::remove(CURL* easy, int pool) {
     }
 }
 
-void TransferDriver::step(int pool, int waitMs) {
+void TransferDriver::perform(int pool) {
     CURLM* m = multi(pool);
     if (m == nullptr) {
         return;
@@ -52,10 +52,11 @@ void TransferDriver::step(int pool, int waitMs) {
     int running = 0;
     curl_multi_perform(m, &running);
     collect(m);
-    if (running > 0 && waitMs > 0) {
+}
+
+void TransferDriver::wait(int pool, int waitMs) {
+    if (CURLM* m = multi(pool)) {
         curl_multi_poll(m, nullptr, 0, waitMs, nullptr);
-        curl_multi_perform(m, &running);
-        collect(m);
     }
 }
 

@@ -23,9 +23,10 @@ public:
 
     bool add(CurlTransfer& transfer, CURL* easy, int pool);
     void remove(CURL* easy, int pool);
-    // Moves the transfers of `pool` on, waits up to `waitMs` for network activity, and tells
-    // finished transfers their result.
-    void step(int pool, int waitMs);
+    // Moves the transfers of `pool` on and tells finished transfers their result.
+    void perform(int pool);
+    // Waits up to `waitMs` for network activity (or a transfer that is due) in `pool`.
+    void wait(int pool, int waitMs);
 
 private:
     CURLM* multi(int pool);
