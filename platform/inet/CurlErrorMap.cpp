@@ -42,9 +42,11 @@ DWORD CurlErrorMap::toInternetError(CURLcode result, long verifyResult) {
     case CURLE_WRITE_ERROR:
         return ERROR_INTERNET_OPERATION_CANCELLED;
     case CURLE_PEER_FAILED_VERIFICATION:
-        // A chain that verified but failed the host name check leaves X509_V_OK behind.
-        return verifyResult == X509_V_OK ? ERROR_INTERNET_SEC_CERT_CN_INVALID
-                                         : fromVerifyResult(verifyResult);
+        // The chain verified but the name check failed: curl checks names itself and leaves
+        // no X509 error, or its own unspecified one.
+        return verifyResult == X509_V_OK || verifyResult == X509_V_ERR_UNSPECIFIED
+                   ? ERROR_INTERNET_SEC_CERT_CN_INVALID
+                   : fromVerifyResult(verifyResult);
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_CACERT_BADFILE:
         return ERROR_INTERNET_INVALID_CA;
