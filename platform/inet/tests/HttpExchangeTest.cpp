@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -191,6 +193,31 @@ TEST_F(HttpExchangeTest, KeepConnectionReusesOneConnectionPerSession) {
     }
 }
 
+TEST_F(HttpExchangeTest, WorkersOnTheirOwnSessionsUseOneConnectionEach) {
+    constexpr int kWorkers = 5;
+    constexpr int kRequests = 10;
+    std::vector<std::thread> workers;
+    std::atomic<int> good{0};
+    for (int w = 0; w < kWorkers; ++w) {
+        workers.emplace_back([this, w, &good] {
+            Exchange exchange(m_server.port());
+            for (int i = 0; i < kRequests; ++i) {
+                const std::string data = "worker=" + std::to_string(w) + "&n=" + std::to_string(i);
+                std::string body;
+                if (exchange.post("/svc/echo", data, body) == ERROR_SUCCESS &&
+                    body == "got " + std::to_string(data.size())) {
+                    ++good;
+                }
+            }
+        });
+    }
+    for (auto& worker : workers) {
+        worker.join();
+    }
+    EXPECT_EQ(good, kWorkers * kRequests);
+    EXPECT_LE(m_server.connections(), static_cast<size_t>(kWorkers));
+}
+
 TEST_F(HttpExchangeTest, ErrorStatusStillSucceedsWithItsBody) {
     Exchange exchange(m_server.port());
     std::string body;
@@ -226,6 +253,21 @@ TEST_F(HttpExchangeTest, ConnectionDroppedMidBodyFailsTheRead) {
         EXPECT_LE(body.size(), 3000u);
         InternetCloseHandle(session);
     }
+}
+
+TEST_F(HttpExchangeTest, LastResponseInfoDescribesTheLastFailure) {
+    Exchange exchange(ScriptedServer::closedPort());
+    std::string body;
+    ASSERT_EQ(exchange.post("/x", "", body), static_cast<DWORD>(ERROR_INTERNET_CANNOT_CONNECT));
+    DWORD error = 0;
+    DWORD length = 0;
+    SetLastError(0);
+    EXPECT_FALSE(InternetGetLastResponseInfoA(&error, nullptr, &length));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    std::string text(length, '\0');
+    ASSERT_TRUE(InternetGetLastResponseInfoA(&error, text.data(), &length));
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_INTERNET_CANNOT_CONNECT));
+    EXPECT_GT(length, 0u);
 }
 
 TEST_F(HttpExchangeTest, ServerThatAnswersNothingFailsTheSend) {

@@ -19,6 +19,7 @@ LoopbackServer::~LoopbackServer() {
 
 void LoopbackServer::start() {
     m_server->set_keep_alive_max_count(1000);
+    m_server->set_tcp_nodelay(true);
     m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         std::lock_guard lock(m_mutex);
         m_peers.emplace(request.remote_addr, request.remote_port);
