@@ -118,31 +118,6 @@ const VariableDescriptor* DescriptorTypeInfo::variableById(MEMBERID memid) const
     return nullptr;
 }
 
-HRESULT DescriptorTypeInfo::QueryInterface(REFIID riid, void** ppvObject) {
-    if (!ppvObject) {
-        return E_POINTER;
-    }
-    if (riid == IID_IUnknown || riid == IID_ITypeInfo) {
-        *ppvObject = static_cast<ITypeInfo*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG DescriptorTypeInfo::AddRef() {
-    return ++m_refs;
-}
-
-ULONG DescriptorTypeInfo::Release() {
-    ULONG refs = --m_refs;
-    if (refs == 0) {
-        delete this;
-    }
-    return refs;
-}
-
 HRESULT DescriptorTypeInfo::GetTypeAttr(TYPEATTR** ppTypeAttr) {
     if (!ppTypeAttr) {
         return E_INVALIDARG;

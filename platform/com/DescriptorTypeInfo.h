@@ -5,9 +5,9 @@
 // reached with GetRefTypeOfImplType(-1).
 #pragma once
 
+#include "platform/com/SingleInterfaceObject.h"
 #include "platform/com/TypeDescriptors.h"
 
-#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,17 +17,13 @@ namespace sarnet::com {
 
 class DescriptorTypeLib;
 
-class DescriptorTypeInfo final : public ITypeInfo {
+class DescriptorTypeInfo final : public SingleInterfaceObject<ITypeInfo> {
 public:
     // The type info of a described interface, with its library when it has one.
     static HRESULT create(const TypeDescriptor& type, ITypeInfo** ppTInfo);
     // A new object with one reference; holds a reference on `library` (which may be null).
     static DescriptorTypeInfo* create(DescriptorTypeLib* library, const TypeDescriptor& type,
                                       bool interfaceView);
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     HRESULT STDMETHODCALLTYPE GetTypeAttr(TYPEATTR** ppTypeAttr) override;
     HRESULT STDMETHODCALLTYPE GetTypeComp(ITypeComp** ppTComp) override;
@@ -62,7 +58,7 @@ private:
     struct FuncDescStorage;
 
     DescriptorTypeInfo(DescriptorTypeLib* library, const TypeDescriptor& type, bool interfaceView);
-    ~DescriptorTypeInfo();
+    ~DescriptorTypeInfo() override;
 
     TYPEKIND kind() const;
     bool dispatchView() const { return kind() == TKIND_DISPATCH; }
@@ -75,7 +71,6 @@ private:
     const TypeDescriptor& m_type;
     bool m_interfaceView;
     std::vector<const MemberDescriptor*> m_functions;
-    std::atomic<ULONG> m_refs{1};
     std::mutex m_mutex;
     std::map<const FUNCDESC*, std::unique_ptr<FuncDescStorage>> m_funcDescs;
 };

@@ -46,31 +46,6 @@ HRESULT DescriptorTypeLib::typeInfo(UINT index, bool interfaceView, ITypeInfo** 
     return S_OK;
 }
 
-HRESULT DescriptorTypeLib::QueryInterface(REFIID riid, void** ppvObject) {
-    if (!ppvObject) {
-        return E_POINTER;
-    }
-    if (riid == IID_IUnknown || riid == IID_ITypeLib) {
-        *ppvObject = static_cast<ITypeLib*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG DescriptorTypeLib::AddRef() {
-    return ++m_refs;
-}
-
-ULONG DescriptorTypeLib::Release() {
-    ULONG refs = --m_refs;
-    if (refs == 0) {
-        delete this;
-    }
-    return refs;
-}
-
 UINT DescriptorTypeLib::GetTypeInfoCount() {
     return m_library.typeCount;
 }

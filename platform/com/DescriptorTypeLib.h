@@ -2,13 +2,12 @@
 // descriptor, this object keeps the module loaded until its last release.
 #pragma once
 
+#include "platform/com/SingleInterfaceObject.h"
 #include "platform/com/TypeDescriptors.h"
-
-#include <atomic>
 
 namespace sarnet::com {
 
-class DescriptorTypeLib final : public ITypeLib {
+class DescriptorTypeLib final : public SingleInterfaceObject<ITypeLib> {
 public:
     // A new object with one reference; `module` is a dlopen handle it closes, or null.
     static DescriptorTypeLib* create(const TypeLibDescriptor& library, void* module = nullptr);
@@ -18,10 +17,6 @@ public:
     int indexOf(const TypeDescriptor* type) const;
     // The type info of type `index`; the interface view of a dual interface when asked.
     HRESULT typeInfo(UINT index, bool interfaceView, ITypeInfo** ppTInfo);
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     UINT STDMETHODCALLTYPE GetTypeInfoCount() override;
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, ITypeInfo** ppTInfo) override;
@@ -39,11 +34,10 @@ public:
 private:
     DescriptorTypeLib(const TypeLibDescriptor& library, void* module)
         : m_library(library), m_module(module) {}
-    ~DescriptorTypeLib();
+    ~DescriptorTypeLib() override;
 
     const TypeLibDescriptor& m_library;
     void* m_module;
-    std::atomic<ULONG> m_refs{1};
 };
 
 } // namespace sarnet::com

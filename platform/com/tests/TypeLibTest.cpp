@@ -90,6 +90,14 @@ TEST_F(TypeLib, DescribesTheLibrary) {
     SysFreeString(name);
     SysFreeString(doc);
 
+    void* same = nullptr;
+    ASSERT_EQ(library->QueryInterface(IID_ITypeLib, &same), S_OK);
+    EXPECT_EQ(same, library.p);
+    library->Release();
+    void* other = &same;
+    EXPECT_EQ(library->QueryInterface(IID_ITypeInfo, &other), E_NOINTERFACE);
+    EXPECT_EQ(other, nullptr);
+
     // In declaration order.
     ASSERT_EQ(library->GetTypeInfoCount(), 3u);
     const TYPEKIND kinds[] = {TKIND_DISPATCH, TKIND_DISPATCH, TKIND_COCLASS};
