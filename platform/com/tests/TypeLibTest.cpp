@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <filesystem>
 
 namespace {
@@ -262,6 +263,31 @@ TEST_F(TypeLib, TypeInfoFindsAndInvokesMembers) {
                            &result, nullptr, &argErr),
               DISP_E_BADPARAMCOUNT);
     EXPECT_EQ(widget.calls, 1);
+}
+
+TEST(TypeLibLoad, LoadsTheModuleThatHoldsTheLibrary) {
+    ASSERT_EQ(dlopen(TEST_MODULE, RTLD_NOW | RTLD_NOLOAD), nullptr);
+    ITypeLib* library = nullptr;
+    ASSERT_EQ(LoadTypeLib(std::filesystem::path(TEST_MODULE).u16string().c_str(), &library), S_OK);
+    BSTR name = nullptr;
+    ASSERT_EQ(library->GetDocumentation(-1, &name, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(text(name), u"ModuleLib");
+    SysFreeString(name);
+    TLIBATTR* attr = nullptr;
+    ASSERT_EQ(library->GetLibAttr(&attr), S_OK);
+    EXPECT_EQ(attr->wMajorVerNum, 2);
+    EXPECT_EQ(attr->wMinorVerNum, 1);
+    library->ReleaseTLibAttr(attr);
+    ITypeInfo* info = nullptr;
+    ASSERT_EQ(library->GetTypeInfo(0, &info), S_OK);
+    EXPECT_EQ(info->Release(), 0u);
+
+    void* loaded = dlopen(TEST_MODULE, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(loaded, nullptr);
+    if (loaded) {
+        dlclose(loaded);
+    }
+    EXPECT_EQ(library->Release(), 0u);
 }
 
 TEST(TypeLibLoad, FailsForAModuleWithoutALibrary) {
