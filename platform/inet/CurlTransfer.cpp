@@ -1,5 +1,6 @@
 #include "platform/inet/CurlTransfer.h"
 
+#include "platform/inet/AsciiCase.h"
 #include "platform/inet/CurlErrorMap.h"
 #include "platform/inet/TransferDriver.h"
 #include "platform/inet/TrustStore.h"
@@ -17,14 +18,6 @@ namespace {
 constexpr size_t kBufferBound = 256 * 1024;
 // How long one wait for network activity lasts before the loop looks again.
 constexpr int kStepMs = 200;
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           });
-}
 
 bool isFollowedRedirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -117,8 +110,8 @@ bool CurlTransfer::configure() {
     bool hasAccept = false;
     bool hasContentType = false;
     for (const auto& line : s.headers) {
-        hasAccept = hasAccept || startsWithNoCase(line, "accept:");
-        hasContentType = hasContentType || startsWithNoCase(line, "content-type:");
+        hasAccept = hasAccept || AsciiCase::startsWith(line, "accept:");
+        hasContentType = hasContentType || AsciiCase::startsWith(line, "content-type:");
         m_headerList = curl_slist_append(m_headerList, line.c_str());
     }
     if (!hasAccept) {
@@ -275,7 +268,7 @@ void CurlTransfer::headerLine(std::string_view line) {
         return;
     }
     m_block.append(line);
-    if (startsWithNoCase(line, "location:")) {
+    if (AsciiCase::startsWith(line, "location:")) {
         m_blockHasLocation = true;
     }
     if (line != "\r\n" && line != "\n") {

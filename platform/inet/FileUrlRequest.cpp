@@ -1,10 +1,10 @@
 #include "platform/inet/FileUrlRequest.h"
 
 #include "platform/fs/PathMapper.h"
+#include "platform/inet/AsciiCase.h"
 #include "platform/inet/UrlEscaping.h"
 #include "platform/kernel/LastError.h"
 
-#include <algorithm>
 #include <cctype>
 
 namespace sarnet {
@@ -18,11 +18,7 @@ bool startsWithDrive(std::string_view text) {
 } // namespace
 
 std::optional<std::filesystem::path> FileUrlRequest::localPath(std::string_view url) {
-    constexpr std::string_view kScheme = "file:";
-    if (url.size() < kScheme.size() ||
-        !std::equal(kScheme.begin(), kScheme.end(), url.begin(), [](char a, char b) {
-            return a == std::tolower(static_cast<unsigned char>(b));
-        })) {
+    if (!AsciiCase::startsWith(url, "file:")) {
         return std::nullopt;
     }
     std::string rest = UrlEscaping::decode(url.substr(5));

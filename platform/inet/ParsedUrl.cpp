@@ -1,5 +1,6 @@
 #include "platform/inet/ParsedUrl.h"
 
+#include "platform/inet/AsciiCase.h"
 #include <algorithm>
 #include <cctype>
 
@@ -10,18 +11,11 @@ bool isSchemeChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '-' || c == '.';
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 } // namespace
 
 bool ParsedUrl::hierarchical(std::string_view scheme) {
-    return equalsNoCase(scheme, "http") || equalsNoCase(scheme, "https") ||
-           equalsNoCase(scheme, "ftp") || equalsNoCase(scheme, "file");
+    return AsciiCase::equals(scheme, "http") || AsciiCase::equals(scheme, "https") ||
+           AsciiCase::equals(scheme, "ftp") || AsciiCase::equals(scheme, "file");
 }
 
 std::optional<ParsedUrl> ParsedUrl::parse(std::string_view url) {

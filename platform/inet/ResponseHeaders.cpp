@@ -1,5 +1,6 @@
 #include "platform/inet/ResponseHeaders.h"
 
+#include "platform/inet/AsciiCase.h"
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -7,13 +8,6 @@
 
 namespace sarnet {
 namespace {
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 std::string_view trimEnd(std::string_view line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
@@ -80,7 +74,7 @@ std::optional<std::string> ResponseHeaders::field(std::string_view name, unsigne
             continue; // status line
         }
         const auto colon = line.find(':');
-        if (colon == std::string_view::npos || !equalsNoCase(line.substr(0, colon), name)) {
+        if (colon == std::string_view::npos || !AsciiCase::equals(line.substr(0, colon), name)) {
             continue;
         }
         if (index-- > 0) {

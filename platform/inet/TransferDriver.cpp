@@ -34,7 +34,7 @@ bool TransferDriver::add(CurlTransfer& transfer, CURL* easy, int pool) {
     if (m == nullptr) {
         return false;
     }
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, reinterpret_cast<char*>(&transfer));
     return curl_multi_add_handle(m, easy) == CURLM_OK;
 }
 
@@ -66,10 +66,10 @@ void TransferDriver::collect(CURLM* multi) {
         if (message->msg != CURLMSG_DONE) {
             continue;
         }
-        CurlTransfer* transfer = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
-        if (transfer != nullptr) {
-            transfer->finished(message->data.result);
+        char* owner = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
+        if (owner != nullptr) {
+            reinterpret_cast<CurlTransfer*>(owner)->finished(message->data.result);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/fs/PathMapper.h"
 #include "platform/fs/Prefix.h"
+#include "platform/inet/AsciiCase.h"
 #include "platform/kernel/LastError.h"
 
 #include <openssl/sha.h>
@@ -18,14 +19,6 @@ namespace sarnet {
 namespace {
 
 constexpr std::string_view kEntrySuffix = ".entry";
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           });
-}
 
 FILETIME fileTimeOf(std::filesystem::file_time_type time) {
     // FILETIME counts 100 ns steps since 1601-01-01.
@@ -132,7 +125,7 @@ std::vector<UrlCache::Entry> UrlCache::entries(std::string_view pattern) {
             continue;
         }
         if (auto entry = load(item.path());
-            entry && (all || startsWithNoCase(entry->url, pattern))) {
+            entry && (all || AsciiCase::startsWith(entry->url, pattern))) {
             found.push_back(std::move(*entry));
         }
     }

@@ -1,5 +1,6 @@
 #include "platform/inet/UrlCracker.h"
 
+#include "platform/inet/AsciiCase.h"
 #include "platform/inet/ParsedUrl.h"
 #include "platform/inet/UrlEscaping.h"
 
@@ -12,13 +13,6 @@
 
 namespace sarnet {
 namespace {
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // One part of the caller's record: where it wants the text and how much room it gave.
 struct Slot {
@@ -77,7 +71,7 @@ INTERNET_SCHEME UrlCracker::schemeOf(std::string_view scheme) {
         {"res", INTERNET_SCHEME_RES},
     }};
     for (const auto& [name, value] : kSchemes) {
-        if (equalsNoCase(name, scheme)) {
+        if (AsciiCase::equals(name, scheme)) {
             return value;
         }
     }
