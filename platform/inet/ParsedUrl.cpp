@@ -1,6 +1,7 @@
 #include "platform/inet/ParsedUrl.h"
 
 #include "platform/inet/AsciiCase.h"
+
 #include <algorithm>
 #include <cctype>
 

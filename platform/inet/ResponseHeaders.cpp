@@ -1,6 +1,7 @@
 #include "platform/inet/ResponseHeaders.h"
 
 #include "platform/inet/AsciiCase.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
