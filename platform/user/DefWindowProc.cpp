@@ -2,15 +2,15 @@
 #include "platform/user/Windowing.h"
 
 #include "platform/kernel/LastError.h"
+#include "platform/nls/Ansi.h"
 #include "platform/user/MessageDispatcher.h"
-#include "platform/user/TextCodec.h"
 #include "platform/user/WindowTable.h"
 
 #include <algorithm>
 #include <cstring>
 
+using sarnet::Ansi;
 using sarnet::MessageDispatcher;
-using sarnet::TextCodec;
 using sarnet::Window;
 using sarnet::WindowTable;
 
@@ -34,9 +34,8 @@ LRESULT defaultProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unic
     case WM_NCCREATE: {
         const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         if (cs != nullptr && cs->lpszName != nullptr) {
-            setText(hwnd, unicode
-                              ? std::u16string(cs->lpszName)
-                              : TextCodec::ansiToWide(reinterpret_cast<const char*>(cs->lpszName)));
+            setText(hwnd, unicode ? std::u16string(cs->lpszName)
+                                  : Ansi::toUtf16(reinterpret_cast<const char*>(cs->lpszName)));
         }
         return TRUE;
     }
@@ -45,7 +44,7 @@ LRESULT defaultProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unic
             setText(hwnd, {});
         else
             setText(hwnd, unicode ? std::u16string(reinterpret_cast<LPCWSTR>(lParam))
-                                  : TextCodec::ansiToWide(reinterpret_cast<LPCSTR>(lParam)));
+                                  : Ansi::toUtf16(reinterpret_cast<LPCSTR>(lParam)));
         return TRUE;
     case WM_GETTEXT: {
         if (wParam == 0 || lParam == 0)
@@ -58,7 +57,7 @@ LRESULT defaultProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unic
             out[n] = u'\0';
             return static_cast<LRESULT>(n);
         }
-        const auto ansi = TextCodec::wideToAnsi(current);
+        const auto ansi = Ansi::fromUtf16(current);
         const std::size_t n = std::min<std::size_t>(ansi.size(), wParam - 1);
         auto* out = reinterpret_cast<LPSTR>(lParam);
         std::memcpy(out, ansi.data(), n);
@@ -67,7 +66,7 @@ LRESULT defaultProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool unic
     }
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(unicode ? text(hwnd).size()
-                                            : TextCodec::wideToAnsi(text(hwnd)).size());
+                                            : Ansi::fromUtf16(text(hwnd)).size());
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;

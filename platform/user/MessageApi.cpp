@@ -3,12 +3,16 @@
 
 #include "platform/kernel/HandleTable.h"
 #include "platform/kernel/LastError.h"
+#include "platform/kernel/WaitSet.h"
+#include "platform/kernel/Waiter.h"
 #include "platform/user/MessageDispatcher.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/RemoteMessenger.h"
 #include "platform/user/WindowTable.h"
 #include "platform/user/Windowing.h"
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 using sarnet::MessageDispatcher;
@@ -18,7 +22,6 @@ using sarnet::WindowTable;
 
 namespace {
 
-constexpr DWORD kMaximumWaitObjects = 64;
 const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1));
 
 BOOL postThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -240,7 +243,7 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
 
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds,
                                   DWORD wakeMask, DWORD flags) {
-    if (count >= kMaximumWaitObjects || (count > 0 && handles == nullptr)) {
+    if (count >= MAXIMUM_WAIT_OBJECTS || (count > 0 && handles == nullptr)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
@@ -254,34 +257,31 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
         objects.push_back(std::move(object));
     }
     const auto queue = MessageQueue::current();
-    const bool waitAll = (flags & MWMO_WAITALL) != 0 && count > 0;
-    DWORD outcome = WAIT_TIMEOUT;
-    const auto ready = [&] {
-        const bool input = (queue->status() & wakeMask) != 0;
-        if (waitAll) {
-            // Every object and some input; objects are taken only once all are there.
-            if (!input)
-                return false;
-            for (auto& object : objects) {
-                if (!object->wait(0))
-                    return false;
-            }
-            outcome = WAIT_OBJECT_0;
-            return true;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    sarnet::Waiter waiter;
+    queue->attach(waiter);
+    DWORD result = WAIT_TIMEOUT;
+    for (;;) {
+        // A timer coming due wakes nobody: the wait looks again when it is due.
+        DWORD slice = INFINITE;
+        if (milliseconds != INFINITE) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            slice = static_cast<DWORD>(std::max<long long>(left.count(), 0));
         }
-        for (DWORD i = 0; i < count; ++i) {
-            if (objects[i]->wait(0)) {
-                outcome = WAIT_OBJECT_0 + i;
-                return true;
-            }
-        }
-        if (input) {
-            outcome = WAIT_OBJECT_0 + count;
-            return true;
-        }
-        return false;
-    };
-    return queue->waitUntil(ready, milliseconds, false) ? outcome : WAIT_TIMEOUT;
+        const auto timer =
+            (wakeMask & QS_TIMER) != 0 ? queue->millisecondsToNextTimer() : std::nullopt;
+        const bool timerFirst = timer && (slice == INFINITE || *timer < slice);
+        if (timerFirst)
+            slice = *timer;
+        result = sarnet::WaitSet::wait(objects, (flags & MWMO_WAITALL) != 0 && count > 0, slice,
+                                       waiter, [&] { return (queue->status() & wakeMask) != 0; });
+        if (result != WAIT_TIMEOUT || !timerFirst)
+            break;
+    }
+    queue->detach(waiter);
+    return result;
 }
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR idEvent, UINT elapse, TIMERPROC timerFunc) {

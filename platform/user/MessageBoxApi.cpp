@@ -1,12 +1,12 @@
 #include "platform/user/MessageBox.h"
 
 #include "platform/kernel/LastError.h"
+#include "platform/nls/Ansi.h"
 #include "platform/user/MessageBoxHandler.h"
-#include "platform/user/TextCodec.h"
 #include "platform/user/WindowTable.h"
 
+using sarnet::Ansi;
 using sarnet::MessageBoxHandler;
-using sarnet::TextCodec;
 
 namespace {
 
@@ -30,17 +30,17 @@ constexpr const char* kDefaultCaption = "Error";
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (!validBox(owner, type))
         return 0;
-    return MessageBoxHandler::show(
-        owner, caption != nullptr ? TextCodec::ansiToUtf8(caption) : kDefaultCaption,
-        TextCodec::ansiToUtf8(text), type);
+    return MessageBoxHandler::show(owner,
+                                   caption != nullptr ? Ansi::toUtf8(caption) : kDefaultCaption,
+                                   text != nullptr ? Ansi::toUtf8(text) : std::string(), type);
 }
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     if (!validBox(owner, type))
         return 0;
     return MessageBoxHandler::show(
-        owner, caption != nullptr ? TextCodec::wideToUtf8(caption) : kDefaultCaption,
-        text != nullptr ? TextCodec::wideToUtf8(text) : std::string(), type);
+        owner, caption != nullptr ? Ansi::utf16ToUtf8(caption) : kDefaultCaption,
+        text != nullptr ? Ansi::utf16ToUtf8(text) : std::string(), type);
 }
 
 void SarnetSetMessageBoxHandler(SarnetMessageBoxHandler handler, void* context) {

@@ -1,8 +1,8 @@
 #include "platform/user/MessageDispatcher.h"
 
 #include "platform/kernel/LastError.h"
+#include "platform/nls/Ansi.h"
 #include "platform/user/MessageQueue.h"
-#include "platform/user/TextCodec.h"
 #include "platform/user/WindowTable.h"
 #include "platform/user/Windowing.h"
 
@@ -49,10 +49,10 @@ LRESULT MessageDispatcher::callConverted(WNDPROC proc, bool procUnicode, HWND hw
     switch (msg) {
     case WM_SETTEXT:
         if (procUnicode) {
-            const auto text = TextCodec::ansiToWide(reinterpret_cast<LPCSTR>(lParam));
+            const auto text = Ansi::toUtf16(reinterpret_cast<LPCSTR>(lParam));
             return proc(hwnd, msg, wParam, reinterpret_cast<LPARAM>(text.c_str()));
         } else {
-            const auto text = TextCodec::wideToAnsi(reinterpret_cast<LPCWSTR>(lParam));
+            const auto text = Ansi::fromUtf16(reinterpret_cast<LPCWSTR>(lParam));
             return proc(hwnd, msg, wParam, reinterpret_cast<LPARAM>(text.c_str()));
         }
     case WM_GETTEXT: {
@@ -63,7 +63,7 @@ LRESULT MessageDispatcher::callConverted(WNDPROC proc, bool procUnicode, HWND hw
             std::u16string buffer(capacity, u'\0');
             proc(hwnd, msg, capacity, reinterpret_cast<LPARAM>(buffer.data()));
             buffer.resize(std::char_traits<char16_t>::length(buffer.c_str()));
-            const auto text = TextCodec::wideToAnsi(buffer);
+            const auto text = Ansi::fromUtf16(buffer);
             const std::size_t n = std::min(text.size(), capacity - 1);
             auto* out = reinterpret_cast<LPSTR>(lParam);
             std::memcpy(out, text.data(), n);
@@ -72,7 +72,7 @@ LRESULT MessageDispatcher::callConverted(WNDPROC proc, bool procUnicode, HWND hw
         }
         std::string buffer(capacity, '\0');
         proc(hwnd, msg, capacity, reinterpret_cast<LPARAM>(buffer.data()));
-        const auto text = TextCodec::ansiToWide(buffer.c_str());
+        const auto text = Ansi::toUtf16(buffer.c_str());
         const std::size_t n = std::min(text.size(), capacity - 1);
         auto* out = reinterpret_cast<LPWSTR>(lParam);
         std::copy_n(text.data(), n, out);
@@ -84,9 +84,10 @@ LRESULT MessageDispatcher::callConverted(WNDPROC proc, bool procUnicode, HWND hw
         if (procUnicode) {
             const auto& from = *reinterpret_cast<const CREATESTRUCTA*>(lParam);
             auto to = copyCreateStruct<CREATESTRUCTW>(from);
-            const auto name = TextCodec::ansiToWide(from.lpszName);
+            const auto name =
+                from.lpszName != nullptr ? Ansi::toUtf16(from.lpszName) : std::u16string();
             const auto cls =
-                isAtom(from.lpszClass) ? std::u16string() : TextCodec::ansiToWide(from.lpszClass);
+                isAtom(from.lpszClass) ? std::u16string() : Ansi::toUtf16(from.lpszClass);
             to.lpszName = from.lpszName != nullptr ? name.c_str() : nullptr;
             to.lpszClass =
                 isAtom(from.lpszClass) ? reinterpret_cast<LPCWSTR>(from.lpszClass) : cls.c_str();
@@ -94,9 +95,10 @@ LRESULT MessageDispatcher::callConverted(WNDPROC proc, bool procUnicode, HWND hw
         } else {
             const auto& from = *reinterpret_cast<const CREATESTRUCTW*>(lParam);
             auto to = copyCreateStruct<CREATESTRUCTA>(from);
-            const auto name = TextCodec::wideToAnsi(from.lpszName);
+            const auto name =
+                from.lpszName != nullptr ? Ansi::fromUtf16(from.lpszName) : std::string();
             const auto cls =
-                isAtom(from.lpszClass) ? std::string() : TextCodec::wideToAnsi(from.lpszClass);
+                isAtom(from.lpszClass) ? std::string() : Ansi::fromUtf16(from.lpszClass);
             to.lpszName = from.lpszName != nullptr ? name.c_str() : nullptr;
             to.lpszClass =
                 isAtom(from.lpszClass) ? reinterpret_cast<LPCSTR>(from.lpszClass) : cls.c_str();

@@ -1,6 +1,8 @@
 #include "platform/user/MessageQueue.h"
 
 #include "platform/kernel/LastError.h"
+#include "platform/kernel/WaitSet.h"
+#include "platform/kernel/Waiter.h"
 #include "platform/user/InputState.h"
 #include "platform/user/RemoteMessenger.h"
 #include "platform/user/WindowTable.h"
@@ -84,6 +86,54 @@ void MessageQueue::stamp(MSG& msg) const {
 void MessageQueue::notifyLocked() {
     ++m_wakeups;
     m_changed.notify_all();
+    for (Waiter* waiter : m_waiters)
+        waiter->wake();
+}
+
+void MessageQueue::attach(Waiter& waiter) {
+    std::lock_guard lock(m_mutex);
+    m_waiters.push_back(&waiter);
+}
+
+void MessageQueue::detach(Waiter& waiter) {
+    std::lock_guard lock(m_mutex);
+    std::erase(m_waiters, &waiter);
+}
+
+bool MessageQueue::hasSentCalls() {
+    std::lock_guard lock(m_mutex);
+    return !m_sent.empty();
+}
+
+std::optional<DWORD> MessageQueue::millisecondsToNextTimer() {
+    std::lock_guard lock(m_mutex);
+    const auto due = nextTimerDue();
+    if (!due)
+        return std::nullopt;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now()).count();
+    return static_cast<DWORD>(std::clamp<long long>(left, 0, USER_TIMER_MAXIMUM));
+}
+
+DWORD MessageQueue::waitForObjects(std::span<const std::shared_ptr<KernelObject>> objects,
+                                   bool waitAll, DWORD milliseconds) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    Waiter waiter;
+    attach(waiter);
+    DWORD result = WAIT_TIMEOUT;
+    for (;;) {
+        DWORD left = INFINITE;
+        if (milliseconds != INFINITE) {
+            const auto ms =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            left = static_cast<DWORD>(std::max<long long>(ms, 0));
+        }
+        result = WaitSet::wait(objects, waitAll, left, waiter, [this] { return hasSentCalls(); });
+        if (result != WaitSet::kFirstObject + objects.size())
+            break;
+        handleSentCalls();
+    }
+    detach(waiter);
+    return result;
 }
 
 bool MessageQueue::post(const MSG& msg) {

@@ -13,10 +13,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
+#include <span>
 #include <vector>
 
 namespace sarnet {
+
+class KernelObject;
+class Waiter;
 
 class MessageQueue : public std::enable_shared_from_this<MessageQueue> {
 public:
@@ -61,8 +64,18 @@ public:
     // again at least every few milliseconds; whoever changes what it reads may call wake() for
     // a prompt answer.
     bool waitUntil(const std::function<bool()>& done, DWORD milliseconds, bool handleSent = true);
+    // Waits like WaitForMultipleObjects (WAIT_OBJECT_0 + i, or WAIT_TIMEOUT), running calls
+    // sent to this thread meanwhile.
+    DWORD waitForObjects(std::span<const std::shared_ptr<KernelObject>> objects, bool waitAll,
+                         DWORD milliseconds);
     // QS_* bits of what is waiting now.
     DWORD status();
+    bool hasSentCalls();
+    // Time until the next timer is due (0 when one is due now); none without timers.
+    std::optional<DWORD> millisecondsToNextTimer();
+    // A waiter attached to the queue is woken by everything that arrives in it.
+    void attach(Waiter& waiter);
+    void detach(Waiter& waiter);
     bool inSendMessage() const { return m_sentDepth > 0; }
     HWND focus() const { return m_focus; }
     void setFocus(HWND hwnd) { m_focus = hwnd; }
@@ -98,6 +111,7 @@ private:
     int m_exitCode = 0;
     std::vector<HWND> m_paint;
     std::vector<Timer> m_timers;
+    std::vector<Waiter*> m_waiters;
     UINT_PTR m_nextTimerId = 1;
     // Owner thread only.
     int m_sentDepth = 0;

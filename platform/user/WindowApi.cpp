@@ -2,9 +2,9 @@
 #include "platform/user/Windowing.h"
 
 #include "platform/kernel/LastError.h"
+#include "platform/nls/Ansi.h"
 #include "platform/user/MessageDispatcher.h"
 #include "platform/user/MessageQueue.h"
-#include "platform/user/TextCodec.h"
 #include "platform/user/WindowClassTable.h"
 #include "platform/user/WindowLifecycle.h"
 #include "platform/user/WindowTable.h"
@@ -13,8 +13,8 @@
 #include <cstring>
 #include <unistd.h>
 
+using sarnet::Ansi;
 using sarnet::MessageDispatcher;
-using sarnet::TextCodec;
 using sarnet::Window;
 using sarnet::WindowClass;
 using sarnet::WindowClassTable;
@@ -246,7 +246,7 @@ ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    return registerClass(classFrom(*wc, TextCodec::ansiToWide(wc->lpszClassName), false));
+    return registerClass(classFrom(*wc, Ansi::toUtf16(wc->lpszClassName), false));
 }
 
 ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
@@ -294,7 +294,7 @@ int GetClassNameA(HWND hwnd, LPSTR name, int maxCount) {
     }
     return copyClassName(hwnd, static_cast<std::size_t>(maxCount),
                          [&](const std::u16string& text, std::size_t n) {
-                             const auto ansi = TextCodec::wideToAnsi(text.substr(0, n));
+                             const auto ansi = Ansi::fromUtf16(text.substr(0, n));
                              std::memcpy(name, ansi.data(), n);
                              name[n] = '\0';
                          });

@@ -1,6 +1,6 @@
 #include "platform/user/WindowClassTable.h"
 
-#include "platform/user/TextCodec.h"
+#include "platform/nls/Ansi.h"
 #include "platform/user/WindowTable.h"
 #include "platform/user/Windowing.h"
 
@@ -50,7 +50,7 @@ bool named(const WindowClass& cls, const WindowClassTable::Key& key) {
 WindowClassTable::Key WindowClassTable::keyFromAnsi(LPCSTR name) {
     if (isAtom(name))
         return Key{static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name)), {}};
-    return Key{0, TextCodec::ansiToWide(name)};
+    return Key{0, Ansi::toUtf16(name)};
 }
 
 WindowClassTable::Key WindowClassTable::keyFromWide(LPCWSTR name) {
