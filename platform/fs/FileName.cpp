@@ -112,6 +112,12 @@ bool FileName::equalIgnoreCase(std::string_view a, std::string_view b) {
     return a == b || foldedCodePoints(a) == foldedCodePoints(b);
 }
 
+bool FileName::lessIgnoreCase(std::string_view a, std::string_view b) {
+    const auto foldedA = foldedCodePoints(a);
+    const auto foldedB = foldedCodePoints(b);
+    return foldedA != foldedB ? foldedA < foldedB : a < b;
+}
+
 bool FileName::matches(std::string_view pattern, std::string_view name) {
     if (pattern == "*.*" || pattern == "*") {
         return true;

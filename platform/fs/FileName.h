@@ -12,6 +12,9 @@ public:
     // True when both names are the same apart from letter case.
     static bool equalIgnoreCase(std::string_view a, std::string_view b);
 
+    // Name order regardless of case, as folder listings are sorted.
+    static bool lessIgnoreCase(std::string_view a, std::string_view b);
+
     // True when `name` matches `pattern`: * is any run of characters, ? exactly one, letter
     // case is ignored, "*.*" matches every name and a trailing ".*" also matches no extension.
     static bool matches(std::string_view pattern, std::string_view name);

@@ -32,7 +32,7 @@ void Prefix::create(const std::filesystem::path& root) {
     const auto c = root / "drive_c";
     std::filesystem::create_directories(c / "WINDOWS" / "system32", ec);
     std::filesystem::create_directories(c / "WINDOWS" / "Temp", ec);
-    std::filesystem::create_directories(c / "Program Files", ec);
+    std::filesystem::create_directories(c / "Program Files" / "Common Files", ec);
     std::filesystem::create_directories(root / "urlcache", ec);
     linkTools(root, toolDirectory());
 }

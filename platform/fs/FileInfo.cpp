@@ -1,0 +1,25 @@
+#include "platform/fs/FileInfo.h"
+
+namespace sarnet {
+
+DWORD FileInfo::attributes(const struct stat& st) {
+    DWORD attributes = 0;
+    if (S_ISDIR(st.st_mode)) {
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    }
+    if (isReadOnly(st)) {
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    }
+    return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+}
+
+FILETIME FileInfo::fileTime(const struct timespec& time) {
+    constexpr std::int64_t secondsFrom1601To1970 = 11644473600LL;
+    const std::int64_t ticks =
+        (static_cast<std::int64_t>(time.tv_sec) + secondsFrom1601To1970) * 10000000LL +
+        time.tv_nsec / 100;
+    const auto value = static_cast<std::uint64_t>(ticks < 0 ? 0 : ticks);
+    return FILETIME{static_cast<DWORD>(value & 0xFFFFFFFFu), static_cast<DWORD>(value >> 32)};
+}
+
+} // namespace sarnet
