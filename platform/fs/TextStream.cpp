@@ -13,6 +13,12 @@ FILE* TextStream::open(std::shared_ptr<FileObject> file, bool text, const char* 
     FILE* result = ::fopencookie(stream, mode, functions);
     if (result == nullptr) {
         delete stream;
+        return nullptr;
+    }
+    // Unbuffered, so that positions the stream reports are positions in the file even where
+    // line ends change length; the file object reads ahead on its own.
+    if (text) {
+        ::setvbuf(result, nullptr, _IONBF, 0);
     }
     return result;
 }
