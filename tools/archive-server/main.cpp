@@ -1,6 +1,8 @@
 // archive-server --root DIR [--port N] [--bind ADDR] [--tls CERT KEY]
 #include "tools/archive-server/ArchiveServer.h"
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -61,12 +63,19 @@ int main(int argc, char** argv) {
     std::printf("%d\n", server.port());
     std::fflush(stdout);
 
-    std::thread stopper([&server] {
+    // A stop asked for before the listener runs would be lost, so it is repeated until the
+    // listener has ended.
+    std::atomic<bool> listening{true};
+    std::thread stopper([&server, &listening] {
         while (sem_wait(&g_stopRequested) != 0) {
         }
-        server.stop();
+        while (listening.load()) {
+            server.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     });
     server.listen();
+    listening.store(false);
     sem_post(&g_stopRequested); // the listener ended by itself: release the stopper
     stopper.join();
     return 0;

@@ -2,8 +2,10 @@
 #include "platform/fs/Files.h"
 #include "platform/fs/PathMapper.h"
 #include "platform/kernel/HandleTable.h"
+#include "platform/kernel/LastError.h"
 #include "tests/support/TempPrefix.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -59,9 +61,12 @@ protected:
         m_work = m_prefix.driveC() / "work";
         std::filesystem::create_directories(m_work / "src" / "sub");
         write(m_work / "src" / "a.txt", "alpha\r\n");
+        // Data that does not compress, so that the cabinet is as large as its files.
         std::string big;
+        std::uint32_t seed = 12345;
         for (int i = 0; i < 200000; ++i) {
-            big += static_cast<char>('a' + i % 23);
+            seed = seed * 1664525u + 1013904223u;
+            big += static_cast<char>(seed >> 24);
         }
         write(m_work / "src" / "sub" / "big.bin", big);
         m_big = big;
@@ -157,7 +162,7 @@ TEST_F(CabinetsTest, BadCabinetsFailCleanly) {
 TEST_F(CabinetsTest, TruncatedCabinetLeavesNoPartialFile) {
     const auto cab = makeCabinet("whole.cab", true);
     const std::string data = readFile(m_work / "whole.cab");
-    write(m_work / "cut.cab", data.substr(0, data.size() - 4000));
+    write(m_work / "cut.cab", data.substr(0, data.size() / 2));
     Recorder r;
     r.targetDir = m_recorder.targetDir;
     SetupIterateCabinetA("C:\\work\\cut.cab", 0, handler, &r);
