@@ -65,10 +65,10 @@ using PCWSTR = const WCHAR*;
 
 // Handles are opaque pointers; each kind is its own type so that they cannot be mixed up.
 using HANDLE = void*;
-#define SARNET_DECLARE_HANDLE(name)                                                            \
-    struct name##__ {                                                                          \
-        int unused;                                                                            \
-    };                                                                                         \
+#define SARNET_DECLARE_HANDLE(name)                                                                \
+    struct name##__ {                                                                              \
+        int unused;                                                                                \
+    };                                                                                             \
     using name = name##__*
 SARNET_DECLARE_HANDLE(HKEY);
 SARNET_DECLARE_HANDLE(HWND);
@@ -82,6 +82,9 @@ SARNET_DECLARE_HANDLE(HBITMAP);
 SARNET_DECLARE_HANDLE(HBRUSH);
 SARNET_DECLARE_HANDLE(HMONITOR);
 SARNET_DECLARE_HANDLE(HIMAGELIST_);
+SARNET_DECLARE_HANDLE(HACCEL);
+SARNET_DECLARE_HANDLE(HRGN);
+SARNET_DECLARE_HANDLE(HPALETTE);
 using HMODULE = HINSTANCE;
 using HGLOBAL = HANDLE;
 using HGDIOBJ = void*;
@@ -96,11 +99,11 @@ using PHKEY = HKEY*;
 
 #define LOWORD(l) (static_cast<WORD>(static_cast<DWORD_PTR>(l) & 0xffff))
 #define HIWORD(l) (static_cast<WORD>((static_cast<DWORD_PTR>(l) >> 16) & 0xffff))
-#define MAKELONG(a, b)                                                                         \
-    (static_cast<LONG>(static_cast<DWORD>(static_cast<WORD>(a)) |                              \
+#define MAKELONG(a, b)                                                                             \
+    (static_cast<LONG>(static_cast<DWORD>(static_cast<WORD>(a)) |                                  \
                        (static_cast<DWORD>(static_cast<WORD>(b)) << 16)))
 #define MAKEWORD(a, b) (static_cast<WORD>((static_cast<BYTE>(a)) | (static_cast<WORD>(b) << 8)))
-#define RGB(r, g, b)                                                                           \
+#define RGB(r, g, b)                                                                               \
     (static_cast<COLORREF>(static_cast<BYTE>(r) | (static_cast<WORD>(static_cast<BYTE>(g)) << 8) | \
                            (static_cast<DWORD>(static_cast<BYTE>(b)) << 16)))
 
@@ -173,6 +176,19 @@ using LPPOINT = POINT*;
 using LPRECT = RECT*;
 using LPCRECT = const RECT*;
 using SIZEL = SIZE;
+using LPSIZEL = SIZEL*;
+struct POINTL {
+    LONG x;
+    LONG y;
+};
+struct RECTL {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+using LPRECTL = RECTL*;
+using LPCRECTL = const RECTL*;
 
 struct SECURITY_ATTRIBUTES {
     DWORD nLength;
