@@ -208,7 +208,10 @@ TEST_F(InprocServerTest, UnusedModulesAreUnloaded) {
     factory.reset();
     CoFreeUnusedLibraries();
     EXPECT_EQ(InprocServers::loadedCount(), 0u);
+#ifndef __SANITIZE_ADDRESS__
+    // The address sanitizer's runtime keeps closed modules mapped.
     EXPECT_FALSE(moduleMapped(COM_TEST_SERVER));
+#endif
 
     // The next creation loads it again.
     ASSERT_EQ(CoCreateInstance(kPlainClass, nullptr, CLSCTX_INPROC_SERVER, IID_IPersist,
