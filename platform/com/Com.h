@@ -1,6 +1,7 @@
 // Everything of COM and OLE Automation the platform offers.
 #pragma once
 
+#include "platform/com/BString.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/ComErrors.h"

@@ -495,11 +495,11 @@ HRESULT VariantConverter::convert(VARIANT* result, const VARIANT* value, VARTYPE
         return DISP_E_TYPEMISMATCH;
 
     if (vt == VT_UNKNOWN || vt == VT_DISPATCH) {
-        if (value->vt != VT_UNKNOWN && value->vt != VT_DISPATCH)
+        if (value->vt != VT_UNKNOWN && value->vt != VT_DISPATCH && value->vt != VT_EMPTY)
             return DISP_E_TYPEMISMATCH;
         result->vt = vt;
         result->punkVal = nullptr;
-        if (!value->punkVal)
+        if (value->vt == VT_EMPTY || !value->punkVal)
             return S_OK;
         return value->punkVal->QueryInterface(vt == VT_DISPATCH ? IID_IDispatch : IID_IUnknown,
                                               reinterpret_cast<void**>(&result->punkVal));

@@ -1,4 +1,4 @@
-#include "platform/com/Bstr.h"
+#include "platform/com/BString.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +77,29 @@ TEST(BstrTest, ReallocReplacesAndFrees) {
 TEST(BstrTest, ImpossibleLengthsFailCleanly) {
     EXPECT_EQ(SysAllocStringLen(nullptr, 0xFFFFFFFFu), nullptr);
     EXPECT_EQ(SysAllocStringByteLen(nullptr, 0xFFFFFFFFu), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(BStringTest, OwnsCopiesAndHandsOver) {
+    const OLECHAR data[] = {u'k', u'\0', u'y'};
+    sarnet::com::BString a(std::u16string_view(data, 3));
+    EXPECT_EQ(a.length(), 3u);
+    sarnet::com::BString b = a;
+    EXPECT_NE(a.get(), b.get());
+    EXPECT_EQ(b.view(), std::u16string_view(data, 3));
+    BSTR out = b.detach();
+    EXPECT_EQ(b.get(), nullptr);
+    EXPECT_TRUE(b.empty());
+    sarnet::com::BString back = sarnet::com::BString::adopt(out);
+    EXPECT_EQ(back.get(), out);
+    *back.put() = SysAllocString(u"replaced");
+    EXPECT_EQ(back.str(), u"replaced");
+    sarnet::com::BString moved = std::move(back);
+    EXPECT_EQ(back.get(), nullptr);
+    EXPECT_EQ(moved.str(), u"replaced");
 }
 
 } // namespace

@@ -59,6 +59,13 @@ Var text(const char16_t* s) {
 Var empty() {
     return Var();
 }
+// A null interface pointer of type vt.
+Var nothing(VARTYPE vt) {
+    Var r;
+    r.v.vt = vt;
+    r.v.punkVal = nullptr;
+    return r;
+}
 Var null() {
     Var r;
     r.v.vt = VT_NULL;
@@ -121,6 +128,9 @@ TEST_P(VariantChangeTypeTest, Converts) {
         return;
     }
     EXPECT_EQ(describe(dest.v), describe(c.expected.v));
+    if (dest.v.vt == VT_DISPATCH || dest.v.vt == VT_UNKNOWN) {
+        EXPECT_EQ(dest.v.punkVal, c.expected.v.punkVal);
+    }
     if (dest.v.vt == VT_R8) {
         EXPECT_DOUBLE_EQ(dest.v.dblVal, c.expected.v.dblVal);
     }
@@ -185,6 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"NullToI4", null(), VT_I4, DISP_E_TYPEMISMATCH, {}},
         ChangeCase{"NullToBstr", null(), VT_BSTR, DISP_E_TYPEMISMATCH, {}},
         ChangeCase{"I4ToEmpty", i4(5), VT_EMPTY, S_OK, empty()},
+        ChangeCase{"EmptyToDispatch", empty(), VT_DISPATCH, S_OK, nothing(VT_DISPATCH)},
+        ChangeCase{"I4ToDispatch", i4(5), VT_DISPATCH, DISP_E_TYPEMISMATCH, {}},
         ChangeCase{"I4ToNull", i4(5), VT_NULL, DISP_E_TYPEMISMATCH, {}},
         ChangeCase{"BadTarget", i4(5), static_cast<VARTYPE>(15), DISP_E_BADVARTYPE, {}}),
     [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
