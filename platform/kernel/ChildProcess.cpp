@@ -11,8 +11,6 @@
 namespace sarnet {
 namespace {
 
-constexpr DWORD kBadExeFormat = 193; // ERROR_BAD_EXE_FORMAT
-
 DWORD errorFromErrno(int error) {
     switch (error) {
     case ENOENT:
@@ -22,7 +20,7 @@ DWORD errorFromErrno(int error) {
     case EPERM:
         return ERROR_ACCESS_DENIED;
     case ENOEXEC:
-        return kBadExeFormat;
+        return ERROR_BAD_EXE_FORMAT;
     case ENOMEM:
     case EAGAIN:
         return ERROR_NOT_ENOUGH_MEMORY;
