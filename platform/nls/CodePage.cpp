@@ -1,8 +1,11 @@
 #include "platform/nls/CodePage.h"
 
 #include "platform/fs/Prefix.h"
+#include "platform/registry/Registry.h"
 
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -20,7 +23,7 @@ constexpr std::array<char16_t, 32> kWindows1252High = {
 } // namespace
 
 UINT CodePage::ansi() {
-    // The value is read once per prefix; while it is being read (the registry itself may
+    // The value is read once per prefix, as a workstation reads it when it starts; while it is being read (the registry itself may
     // convert strings) the default page answers.
     thread_local bool reading = false;
     if (reading) {

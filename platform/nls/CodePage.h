@@ -14,8 +14,9 @@ public:
     static constexpr UINT Latin1 = 28591;
     static constexpr UINT Utf8 = 65001;
 
-    // The system ANSI code page of the current prefix: the registry's "ACP" value when it names
-    // a supported page, otherwise Windows-1252.
+    // The system ANSI code page of the current prefix: the "ACP" value of
+    // HKLM\SYSTEM\CurrentControlSet\Control\Nls\CodePage when it names a supported page,
+    // otherwise Windows-1252. Read once per prefix.
     static UINT ansi();
 
     // A concrete supported page for a code page argument (CP_ACP and CP_THREAD_ACP resolve to

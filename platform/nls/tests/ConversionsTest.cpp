@@ -1,6 +1,7 @@
 #include "platform/nls/Conversions.h"
 
 #include "platform/kernel/LastError.h"
+#include "platform/registry/Registry.h"
 #include "tests/support/TempPrefix.h"
 
 #include <functional>
@@ -48,6 +49,45 @@ TEST_F(ConversionsTest, AnsiCodePageIsWindows1252) {
     EXPECT_TRUE(IsValidCodePage(1252));
     EXPECT_TRUE(IsValidCodePage(CP_UTF8));
     EXPECT_FALSE(IsValidCodePage(1251));
+}
+
+TEST_F(ConversionsTest, AnsiCodePageComesFromTheRegistry) {
+    const struct {
+        DWORD type;
+        std::string data;
+        UINT expected;
+    } cases[] = {
+        {REG_SZ, std::string("65001", 6), 65001},
+        {REG_SZ, std::string("28591", 6), 28591},
+        {REG_SZ, std::string("1251", 5), 1252}, // not supported here
+        {REG_SZ, std::string("junk", 5), 1252},
+        {REG_DWORD, std::string("\xe9\xfd\x00\x00", 4), 65001},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        sarnet::test::TempPrefix own; // the page is read once per prefix
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE,
+                                  "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage", 0,
+                                  nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(key, "ACP", 0, c.type, reinterpret_cast<const BYTE*>(c.data.data()),
+                       static_cast<DWORD>(c.data.size()));
+        RegCloseKey(key);
+        EXPECT_EQ(GetACP(), c.expected);
+    }
+}
+
+TEST_F(ConversionsTest, Utf8AnsiCodePageConvertsAsUtf8) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE,
+                              "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage", 0, nullptr,
+                              0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, "ACP", 0, REG_SZ, reinterpret_cast<const BYTE*>("65001"), 6);
+    RegCloseKey(key);
+    EXPECT_EQ(toWide(CP_ACP, 0, "caf\xc3\xa9"), u"caf\u00E9");
+    EXPECT_EQ(toBytes(CP_THREAD_ACP, 0, u"\u20AC"), "\xe2\x82\xac");
 }
 
 TEST_F(ConversionsTest, DecodesBytes) {
