@@ -196,3 +196,14 @@ struct SECURITY_ATTRIBUTES {
     BOOL bInheritHandle;
 };
 using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
+// Language and locale identifiers.
+#define MAKELANGID(p, s) static_cast<WORD>((static_cast<WORD>(s) << 10) | static_cast<WORD>(p))
+#define MAKELCID(lgid, srtid)                                                                      \
+    static_cast<LCID>((static_cast<DWORD>(static_cast<WORD>(srtid)) << 16) |                       \
+                      static_cast<DWORD>(static_cast<WORD>(lgid)))
+#define LANG_NEUTRAL 0x00
+#define LANG_ENGLISH 0x09
+#define SUBLANG_DEFAULT 0x01
+#define SUBLANG_ENGLISH_US 0x01
+#define SORT_DEFAULT 0x0

@@ -159,30 +159,6 @@ enum VARENUM : VARTYPE {
 #define DISPATCH_PROPERTYPUTREF 0x8
 #define DISPATCH_CONSTRUCT 0x4000
 
-// Locales.
-#ifndef MAKELANGID
-#define MAKELANGID(p, s) static_cast<WORD>((static_cast<WORD>(s) << 10) | static_cast<WORD>(p))
-#endif
-#ifndef MAKELCID
-#define MAKELCID(lgid, srtid)                                                                      \
-    static_cast<LCID>((static_cast<DWORD>(static_cast<WORD>(srtid)) << 16) |                       \
-                      static_cast<DWORD>(static_cast<WORD>(lgid)))
-#endif
-#ifndef LANG_NEUTRAL
-#define LANG_NEUTRAL 0x00
-#endif
-#ifndef LANG_ENGLISH
-#define LANG_ENGLISH 0x09
-#endif
-#ifndef SUBLANG_DEFAULT
-#define SUBLANG_DEFAULT 0x01
-#endif
-#ifndef SUBLANG_ENGLISH_US
-#define SUBLANG_ENGLISH_US 0x01
-#endif
-#ifndef SORT_DEFAULT
-#define SORT_DEFAULT 0x0
-#endif
 #ifndef LOCALE_NEUTRAL
 #define LOCALE_NEUTRAL 0x0000u
 #endif

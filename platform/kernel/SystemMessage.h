@@ -13,10 +13,6 @@
 #define FORMAT_MESSAGE_ARGUMENT_ARRAY 0x00002000u
 #define FORMAT_MESSAGE_MAX_WIDTH_MASK 0x000000FFu
 
-#define LANG_NEUTRAL 0x00
-#define SUBLANG_DEFAULT 0x01
-#define MAKELANGID(p, s) ((static_cast<WORD>(s) << 10) | static_cast<WORD>(p))
-
 // The system's text for an error code (Win32 codes, and HRESULTs of them) or a message given
 // as a string, with %1..%99 inserts (strings) and the %0 %n %% %. %! %t %r %b escapes.
 // Codes the system has no text for (WinINet's among them) fail with ERROR_MR_MID_NOT_FOUND.

@@ -23,8 +23,8 @@ constexpr std::array<char16_t, 32> kWindows1252High = {
 } // namespace
 
 UINT CodePage::ansi() {
-    // The value is read once per prefix, as a workstation reads it when it starts; while it is being read (the registry itself may
-    // convert strings) the default page answers.
+    // The value is read once per prefix, as a workstation reads it when it starts; while it is
+    // being read (the registry itself may convert strings) the default page answers.
     thread_local bool reading = false;
     if (reading) {
         return Windows1252;
@@ -47,7 +47,32 @@ UINT CodePage::ansi() {
 }
 
 UINT CodePage::ansiFromRegistry() {
-    return Windows1252;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage", 0,
+                      KEY_READ, &key) != ERROR_SUCCESS) {
+        return Windows1252;
+    }
+    char data[32] = {};
+    DWORD type = 0;
+    DWORD size = sizeof(data) - 1;
+    const LONG status =
+        RegQueryValueExA(key, "ACP", nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS) {
+        return Windows1252;
+    }
+    UINT page = 0;
+    if (type == REG_DWORD && size == sizeof(DWORD)) {
+        DWORD value = 0;
+        std::memcpy(&value, data, sizeof(value));
+        page = value;
+    } else if (type == REG_SZ || type == REG_EXPAND_SZ) {
+        const char* end = data + std::strlen(data);
+        if (std::from_chars(data, end, page).ptr != end) {
+            page = 0;
+        }
+    }
+    return isSupported(page) ? page : Windows1252;
 }
 
 std::optional<UINT> CodePage::resolve(UINT codePage) {
