@@ -127,6 +127,9 @@
 #define E_HANDLE static_cast<HRESULT>(0x80070006)
 #define E_OUTOFMEMORY static_cast<HRESULT>(0x8007000E)
 #define E_INVALIDARG static_cast<HRESULT>(0x80070057)
+// URL moniker results: a resource that cannot be reached, one that is not there.
+#define INET_E_RESOURCE_NOT_FOUND static_cast<HRESULT>(0x800C0005)
+#define INET_E_OBJECT_NOT_FOUND static_cast<HRESULT>(0x800C0006)
 
 #define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
 #define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
