@@ -5,6 +5,8 @@
 
 #include "platform/base/Types.h"
 
+#include <string>
+
 // Window messages, WM_USER (0x400) and up.
 constexpr UINT WM_INSTALL_SCRIPT_REQUESTED = 0x0400 + 50; // before the server's script is read
 constexpr UINT WM_INSTALL_SCRIPT_RECEIVED = 0x0400 + 51;  // after its text has been taken
@@ -34,3 +36,8 @@ enum InstallMessage : WORD {
     INSTALL_MSG_CABINET_FAILED = 30,
     INSTALL_MSG_NOT_WRITABLE = 40,
 };
+
+// Sends WM_INSTALL_MESSAGE with `number` and `detail` (may be null) to `window` and waits until
+// the window has handled it, so the detail text stays valid throughout. No window, no message.
+void SendInstallMessage(HWND window, WORD number, const char* detail = nullptr);
+void SendInstallMessage(HWND window, WORD number, const std::string& detail);
