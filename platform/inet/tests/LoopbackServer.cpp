@@ -17,7 +17,7 @@ LoopbackServer::~LoopbackServer() {
     }
 }
 
-void LoopbackServer::start() {
+void LoopbackServer::prepare() {
     m_server->set_keep_alive_max_count(1000);
     m_server->set_tcp_nodelay(true);
     m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
@@ -25,10 +25,29 @@ void LoopbackServer::start() {
         m_peers.emplace(request.remote_addr, request.remote_port);
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    m_port = m_server->bind_to_any_port("127.0.0.1");
+}
+
+void LoopbackServer::start() {
+    prepare();
+    m_port = m_server->bind_to_any_port(m_host);
     if (m_port <= 0) {
         throw std::runtime_error("cannot bind a loopback port");
     }
+    run();
+}
+
+bool LoopbackServer::startOn(const std::string& host, int port) {
+    prepare();
+    if (!m_server->bind_to_port(host, port)) {
+        return false;
+    }
+    m_host = host;
+    m_port = port;
+    run();
+    return true;
+}
+
+void LoopbackServer::run() {
     // The socket listens from bind on; connections wait until the thread accepts them.
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     // stop() only ends a server that has begun listening.
@@ -38,7 +57,7 @@ void LoopbackServer::start() {
 }
 
 std::string LoopbackServer::url(const std::string& path) const {
-    return (m_secure ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_port) + path;
+    return (m_secure ? "https://" : "http://") + m_host + ":" + std::to_string(m_port) + path;
 }
 
 size_t LoopbackServer::connections() const {

@@ -23,6 +23,9 @@ public:
     // Add routes before start().
     httplib::Server& routes() { return *m_server; }
     void start();
+    // Listens on a given address and port instead (a fixed port such as 443 on an address of
+    // its own); false when it cannot bind there.
+    bool startOn(const std::string& host, int port);
 
     int port() const { return m_port; }
     std::string url(const std::string& path) const;
@@ -30,8 +33,12 @@ public:
     size_t connections() const;
 
 private:
+    void prepare();
+    void run();
+
     std::unique_ptr<httplib::Server> m_server;
     bool m_secure = false;
+    std::string m_host = "127.0.0.1";
     int m_port = 0;
     std::thread m_thread;
     mutable std::mutex m_mutex;

@@ -1,5 +1,7 @@
 #include "platform/inet/tests/TestCertificates.h"
 
+#include "platform/registry/Registry.h"
+
 #include <openssl/ec.h>
 #include <openssl/rand.h>
 #include <openssl/x509v3.h>
@@ -119,6 +121,21 @@ std::string TestCertificates::thumbprint(X509* cert) {
         out += kHex[digest[i] & 0xF];
     }
     return out;
+}
+
+bool TestCertificates::trust(X509* root) {
+    const std::string path =
+        "Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\" + thumbprint(root);
+    const std::vector<BYTE> blob = der(root);
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    const LONG result =
+        RegSetValueExA(key, "Blob", 0, REG_BINARY, blob.data(), static_cast<DWORD>(blob.size()));
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS;
 }
 
 } // namespace sarnet::test

@@ -39,6 +39,9 @@ public:
     static std::vector<BYTE> serialized(X509* cert);
     // Upper-case hex SHA-1 thumbprint.
     static std::string thumbprint(X509* cert);
+    // Adds `root` to the prefix's machine ROOT store (a thumbprint key with its DER "Blob");
+    // false when the registry refuses.
+    static bool trust(X509* root);
 };
 
 } // namespace sarnet::test
