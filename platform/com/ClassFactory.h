@@ -19,6 +19,13 @@ concept AggregatableClass = requires(IUnknown* outer, const IID& riid, void** pp
     { T::createInstance(outer, riid, ppv) } -> std::same_as<HRESULT>;
 };
 
+// A framework object (ComObject) also takes the module it belongs to, which it keeps locked.
+template <typename T>
+concept ModuleBoundClass = requires(ModuleLock* module, IUnknown* outer, const IID& riid,
+                                    void** ppv) {
+    { T::createInstance(module, outer, riid, ppv) } -> std::same_as<HRESULT>;
+};
+
 template <typename T>
 class ClassFactory final : public IClassFactory {
 public:
@@ -63,7 +70,9 @@ public:
         // An aggregate's inner object is only ever handed out as its own IUnknown.
         if (outer && riid != IID_IUnknown)
             return CLASS_E_NOAGGREGATION;
-        if constexpr (AggregatableClass<T>) {
+        if constexpr (ModuleBoundClass<T>) {
+            return T::createInstance(&m_module, outer, riid, ppv);
+        } else if constexpr (AggregatableClass<T>) {
             return T::createInstance(outer, riid, ppv);
         } else {
             if (outer)

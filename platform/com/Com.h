@@ -14,6 +14,7 @@
 #include "platform/com/Moniker.h"
 #include "platform/com/ObjectInterfaces.h"
 #include "platform/com/OleInterfaces.h"
+#include "platform/com/OleRegistry.h"
 #include "platform/com/PersistInterfaces.h"
 #include "platform/com/SafeArray.h"
 #include "platform/com/Stream.h"

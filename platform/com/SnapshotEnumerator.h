@@ -1,9 +1,11 @@
 // An IEnumXxx over a copy of a list taken when the enumerator was made, so that changes to the
 // list while a client enumerates neither disturb it nor are seen by it. The items hold their
-// own references: interface pointers directly, CONNECTDATA through its pUnk.
+// own references: interface pointers directly, CONNECTDATA through its pUnk; FORMATETC holds
+// none.
 #pragma once
 
 #include "platform/com/ConnectionPoint.h"
+#include "platform/com/ViewObject.h"
 
 #include <atomic>
 #include <memory>
@@ -101,6 +103,8 @@ private:
     static void release(IUnknown* item) { item->Release(); }
     static void addRef(CONNECTDATA& item) { item.pUnk->AddRef(); }
     static void release(CONNECTDATA& item) { item.pUnk->Release(); }
+    static void addRef(FORMATETC&) {}
+    static void release(FORMATETC&) {}
 
     std::shared_ptr<Items> m_items;
     size_t m_position;
