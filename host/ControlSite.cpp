@@ -57,6 +57,18 @@ HWND ControlSite::controlWindow() const {
     return nullptr;
 }
 
+HRESULT ControlSite::draw(HDC dc) const {
+    if (!m_object)
+        return E_NOINTERFACE;
+    com::ComPtr<IViewObject> view;
+    HRESULT hr = m_object->QueryInterface(view.put());
+    if (FAILED(hr))
+        return hr;
+    const RECTL bounds{m_position.left, m_position.top, m_position.right, m_position.bottom};
+    return view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr,
+                      nullptr, 0);
+}
+
 bool ControlSite::takeRepaintRequest() {
     const bool requested = m_repaint;
     m_repaint = false;

@@ -29,6 +29,8 @@ public:
     // The control's own window once it is active in place with one, else null.
     HWND controlWindow() const;
     bool windowless() const { return m_windowless; }
+    // Draws the control into `dc` through its view object, at its place in the page view.
+    HRESULT draw(HDC dc) const;
     // Whether the control asked for a repaint since the last call.
     bool takeRepaintRequest();
 

@@ -2,11 +2,16 @@
 
 #include "host/PageHost.h"
 #include "host/ScriptError.h"
-#include "platform/user/Messages.h"
-#include "platform/user/Windowing.h"
+#include "platform/comctl/CommCtrl.h"
+#include "platform/nls/Ansi.h"
+#include "platform/user/Gdi.h"
+#include "platform/user/Input.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <map>
+#include <vector>
 
 namespace sarnet::host {
 
@@ -14,27 +19,78 @@ namespace {
 
 // Virtual-key codes of the named keys.
 constexpr std::pair<const char*, UINT> kKeys[] = {
-    {"backspace", 0x08}, {"tab", 0x09},    {"enter", 0x0D},  {"return", 0x0D},   {"shift", 0x10},
-    {"control", 0x11},   {"ctrl", 0x11},   {"alt", 0x12},    {"escape", 0x1B},   {"esc", 0x1B},
-    {"space", 0x20},     {"pageup", 0x21}, {"prior", 0x21},  {"pagedown", 0x22}, {"next", 0x22},
-    {"end", 0x23},       {"home", 0x24},   {"left", 0x25},   {"up", 0x26},       {"right", 0x27},
-    {"down", 0x28},      {"insert", 0x2D}, {"delete", 0x2E}, {"apps", 0x5D},
+    {"backspace", VK_BACK}, {"tab", VK_TAB},         {"enter", VK_RETURN},  {"return", VK_RETURN},
+    {"shift", VK_SHIFT},    {"control", VK_CONTROL}, {"ctrl", VK_CONTROL},  {"alt", VK_MENU},
+    {"escape", VK_ESCAPE},  {"esc", VK_ESCAPE},      {"space", VK_SPACE},   {"pageup", VK_PRIOR},
+    {"prior", VK_PRIOR},    {"pagedown", VK_NEXT},   {"next", VK_NEXT},     {"end", VK_END},
+    {"home", VK_HOME},      {"left", VK_LEFT},       {"up", VK_UP},         {"right", VK_RIGHT},
+    {"down", VK_DOWN},      {"insert", VK_INSERT},   {"delete", VK_DELETE}, {"apps", 0x5D},
 };
 
-LPARAM point(LONG x, LONG y) {
-    return static_cast<LPARAM>((static_cast<DWORD>(y) << 16) | (static_cast<DWORD>(x) & 0xFFFF));
+bool isListView(HWND window) {
+    char name[64] = {};
+    return window && GetClassNameA(window, name, sizeof name) > 0 &&
+           std::strcmp(name, WC_LISTVIEWA) == 0;
 }
 
-// The window a person's action goes to: the control's own window.
-HWND targetWindow(duk_context* ctx, const char* action) {
+// The control's own window, with an error pushed when the object has none.
+HWND controlWindow(duk_context* ctx, const char* action) {
     ControlSite* site = PageHost::current().siteOf(ctx, 0);
     HWND window = site ? site->controlWindow() : nullptr;
     if (!window) {
         ScriptError(std::string("host.") + action +
-                    " needs a control of this page that is active in its own window")
+                    " needs a control of this page that is active in a window of its own")
             .push(ctx);
     }
     return window;
+}
+
+// The list a control shows: its own window or the window in the middle of it.
+HWND listOf(HWND control) {
+    if (isListView(control))
+        return control;
+    RECT client{};
+    GetClientRect(control, &client);
+    HWND inner = ChildWindowFromPoint(
+        control, POINT{(client.left + client.right) / 2, (client.top + client.bottom) / 2});
+    return isListView(inner) ? inner : nullptr;
+}
+
+HWND listWindow(duk_context* ctx, const char* action) {
+    HWND control = controlWindow(ctx, action);
+    if (!control)
+        return nullptr;
+    HWND list = listOf(control);
+    if (!list)
+        ScriptError(std::string("host.") + action + " needs a control that shows a list").push(ctx);
+    return list;
+}
+
+// The text a control painted: its text records, line by line from top to bottom.
+std::string paintedText(ControlSite& site) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc)
+        return {};
+    std::string text;
+    if (SUCCEEDED(site.draw(dc))) {
+        std::map<std::pair<int, int>, std::u16string> pieces; // (y, x) -> text
+        const int count = SarnetGetTextRecordCount(dc);
+        for (int i = 0; i < count; ++i) {
+            SARNET_TEXT_RECORD record{};
+            if (SarnetGetTextRecord(dc, i, &record) && record.text)
+                pieces[{record.y, record.x}] +=
+                    std::u16string(record.text, static_cast<size_t>(record.length));
+        }
+        int line = -1;
+        for (const auto& [position, piece] : pieces) {
+            if (line != -1)
+                text += position.first == line ? " " : "\n";
+            line = position.first;
+            text += Ansi::utf16ToUtf8(piece);
+        }
+    }
+    DeleteDC(dc);
+    return text;
 }
 
 } // namespace
@@ -60,101 +116,121 @@ UINT PersonActions::virtualKey(const std::string& name) {
             return code;
     if (lower.size() == 1 && std::isalnum(static_cast<unsigned char>(lower[0])))
         return static_cast<UINT>(std::toupper(static_cast<unsigned char>(lower[0])));
-    if (lower.size() >= 2 && lower[0] == 'f' &&
-        std::all_of(lower.begin() + 1, lower.end(), [](char c) { return std::isdigit(c); })) {
+    if (lower.size() >= 2 && lower.size() <= 3 && lower[0] == 'f' &&
+        std::all_of(lower.begin() + 1, lower.end(),
+                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
         const int number = std::stoi(lower.substr(1));
         if (number >= 1 && number <= 24)
-            return static_cast<UINT>(0x70 + number - 1);
+            return static_cast<UINT>(VK_F1 + number - 1);
     }
     return 0;
 }
 
-duk_ret_t PersonActions::mouse(duk_context* ctx, int clicks, bool right) {
-    const char* action = right ? "rightClick" : clicks == 2 ? "doubleClick" : "click";
-    HWND window = targetWindow(ctx, action);
-    if (!window)
+duk_ret_t PersonActions::mouse(duk_context* ctx, UINT kind, const char* action) {
+    bool ok = false;
+    {
+        HWND list = listWindow(ctx, action);
+        if (list) {
+            const int row = duk_is_number(ctx, 1) ? duk_get_int(ctx, 1) : -1;
+            ok = SarnetListViewClickItem(list, row, kind) != FALSE;
+            if (!ok)
+                ScriptError(std::string("host.") + action + ": the list has no row " +
+                            std::to_string(row))
+                    .push(ctx);
+        }
+    }
+    if (!ok)
         return duk_throw(ctx);
-    // Rows are the list's lines below its header; without the list's geometry the click goes
-    // to the row's line at the usual row height.
-    const LONG row = duk_is_number(ctx, 1) ? duk_get_int(ctx, 1) : 0;
-    const LONG x = 8;
-    const LONG y = 24 + row * 17 + 8;
-    const UINT down = right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
-    const UINT up = right ? WM_RBUTTONUP : WM_LBUTTONUP;
-    const WPARAM buttons = right ? MK_RBUTTON : MK_LBUTTON;
-    SendMessageW(window, down, buttons, point(x, y));
-    SendMessageW(window, up, 0, point(x, y));
-    if (clicks == 2) {
-        SendMessageW(window, WM_LBUTTONDBLCLK, buttons, point(x, y));
-        SendMessageW(window, up, 0, point(x, y));
-    }
-    if (right) {
-        POINT screen{x, y};
-        ClientToScreen(window, &screen);
-        SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window),
-                     point(screen.x, screen.y));
-    }
     return 0;
 }
 
 duk_ret_t PersonActions::click(duk_context* ctx) {
-    return mouse(ctx, 1, false);
+    return mouse(ctx, SARNET_CLICK_LEFT, "click");
 }
 
 duk_ret_t PersonActions::doubleClick(duk_context* ctx) {
-    return mouse(ctx, 2, false);
+    return mouse(ctx, SARNET_CLICK_DOUBLE, "doubleClick");
 }
 
 duk_ret_t PersonActions::rightClick(duk_context* ctx) {
-    return mouse(ctx, 1, true);
+    return mouse(ctx, SARNET_CLICK_RIGHT, "rightClick");
 }
 
 duk_ret_t PersonActions::key(duk_context* ctx) {
-    HWND window = targetWindow(ctx, "key");
-    if (!window)
-        return duk_throw(ctx);
-    UINT code = 0;
-    if (duk_is_string(ctx, 1)) {
-        code = virtualKey(duk_get_string(ctx, 1));
-    } else if (duk_is_number(ctx, 1)) {
-        code = static_cast<UINT>(duk_get_int(ctx, 1));
+    bool ok = false;
+    {
+        HWND control = controlWindow(ctx, "key");
+        if (control) {
+            UINT code = 0;
+            if (duk_is_string(ctx, 1))
+                code = virtualKey(duk_get_string(ctx, 1));
+            else if (duk_is_number(ctx, 1))
+                code = static_cast<UINT>(duk_get_int(ctx, 1));
+            if (code == 0 || code > 0xFE) {
+                duk_dup(ctx, 1);
+                const std::string name = duk_safe_to_string(ctx, -1);
+                duk_pop(ctx);
+                ScriptError("host.key: unknown key \"" + name + "\"").push(ctx);
+            } else {
+                // The key goes where a person's focus is: the list when the control shows one.
+                HWND list = listOf(control);
+                ok = SarnetSimulateKey(list ? list : control, code) != FALSE;
+                if (!ok)
+                    ScriptError("host.key: the key press did not arrive").push(ctx);
+            }
+        }
     }
-    if (code == 0) {
-        duk_dup(ctx, 1);
-        ScriptError(std::string("host.key: unknown key ") + duk_safe_to_string(ctx, -1)).push(ctx);
+    if (!ok)
         return duk_throw(ctx);
-    }
-    SendMessageW(window, WM_KEYDOWN, code, 1);
-    SendMessageW(window, WM_KEYUP, code, static_cast<LPARAM>(0xC0000001u));
     return 0;
 }
 
 duk_ret_t PersonActions::clickHeader(duk_context* ctx) {
-    HWND window = targetWindow(ctx, "clickHeader");
-    if (!window)
+    bool ok = false;
+    {
+        HWND list = listWindow(ctx, "clickHeader");
+        if (list) {
+            const int column = duk_is_number(ctx, 1) ? duk_get_int(ctx, 1) : -1;
+            ok = SarnetListViewClickHeader(list, column, SARNET_CLICK_LEFT) != FALSE;
+            if (!ok)
+                ScriptError("host.clickHeader: the list has no column " + std::to_string(column))
+                    .push(ctx);
+        }
+    }
+    if (!ok)
         return duk_throw(ctx);
-    const LONG column = duk_is_number(ctx, 1) ? duk_get_int(ctx, 1) : 0;
-    const LONG x = column * 100 + 8;
-    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point(x, 8));
-    SendMessageW(window, WM_LBUTTONUP, 0, point(x, 8));
     return 0;
 }
 
 duk_ret_t PersonActions::chooseMenu(duk_context* ctx) {
-    ScriptError("host.chooseMenu: popup menus cannot be answered by this host yet").push(ctx);
+    ScriptError("host.chooseMenu: this platform shows no popup menus yet").push(ctx);
     return duk_throw(ctx);
 }
 
 duk_ret_t PersonActions::render(duk_context* ctx) {
-    ControlSite* site = PageHost::current().siteOf(ctx, 0);
-    HWND window = site ? site->controlWindow() : nullptr;
-    if (!window) {
-        duk_push_string(ctx, "");
-        return 1;
+    std::string text;
+    {
+        ControlSite* site = PageHost::current().siteOf(ctx, 0);
+        HWND window = site ? site->controlWindow() : nullptr;
+        HWND list = window ? listOf(window) : nullptr;
+        if (list) {
+            const int length = SarnetListViewGetText(list, nullptr, 0);
+            if (length > 0) {
+                std::u16string wide(static_cast<size_t>(length) + 1, u'\0');
+                SarnetListViewGetText(list, wide.data(), length + 1);
+                wide.resize(static_cast<size_t>(length));
+                text = Ansi::utf16ToUtf8(wide);
+            }
+        } else if (site) {
+            text = paintedText(*site);
+            if (text.empty() && window) {
+                char caption[1024] = {};
+                GetWindowTextA(window, caption, sizeof caption);
+                text = caption;
+            }
+        }
     }
-    char text[1024] = {};
-    GetWindowTextA(window, text, sizeof text);
-    duk_push_string(ctx, text);
+    duk_push_lstring(ctx, text.data(), text.size());
     return 1;
 }
 

@@ -29,7 +29,7 @@ private:
     static duk_ret_t chooseMenu(duk_context* ctx);
     static duk_ret_t render(duk_context* ctx);
 
-    static duk_ret_t mouse(duk_context* ctx, int clicks, bool right);
+    static duk_ret_t mouse(duk_context* ctx, UINT kind, const char* action);
 };
 
 } // namespace sarnet::host

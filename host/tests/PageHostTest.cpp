@@ -118,6 +118,23 @@ const ScriptCase kScriptCases[] = {
      "console.log(boxes.length, boxes[2].text, boxes[2].answer);\n",
      "[message box] ERROR: plain\n6\n[message box] ERROR: page\nasked ERROR page\n"
      "[message box] ERROR: worker\nasked ERROR worker\n7 7\n3 worker 7\n"},
+    {"a person's clicks and keys reach the control's list",
+     "var p = new ActiveXObject('Sarnet.Probe');\n"
+     "p.attachEvent('ListEvent', function (what, row) { console.log(what, row); });\n"
+     "p.Fill(3);\n"
+     "host.click(p, 1);\n"
+     "host.key(p, 'Down');\n"
+     "host.doubleClick(p, 2);\n"
+     "host.rightClick(p, 0);\n"
+     "host.clickHeader(p, 1);\n"
+     "console.log(host.render(p));\n"
+     "try { host.click(p, 7); } catch (e) { console.log(e.message); }\n"
+     "try { host.key(p, 'Nope'); } catch (e) { console.log(e.message); }\n"
+     "try { host.click({}, 0); } catch (e) { console.log(e.message); }\n",
+     "click 1\nkey 40\nclick 2\ndblclick 2\nrclick 0\ncolumn 1\n"
+     "  Name | Number\n>*row 0 | 0\n  row 1 | 10\n  row 2 | 20\n\n"
+     "host.click: the list has no row 7\nhost.key: unknown key \"Nope\"\n"
+     "host.click needs a control of this page that is active in a window of its own\n"},
     {"host arguments and address", "console.log(host.url, host.args.join('|'));\n",
      "http://archive.test/pages/worklist.html a|b c\n"},
 };

@@ -8,9 +8,12 @@
 #include "platform/com/DescriptorTypeLib.h"
 #include "platform/com/DispatchImpl.h"
 #include "platform/com/ServerModule.h"
+#include "platform/comctl/CommCtrl.h"
 #include "platform/nls/Ansi.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/Messages.h"
+#include "platform/user/Notify.h"
+#include "platform/user/Windowing.h"
 
 #include <atomic>
 #include <string>
@@ -27,7 +30,8 @@ std::u16string text(BSTR bstr) {
 class Probe final : public sarnet::com::DispatchImpl<IProbe>,
                     public IProvideClassInfo2,
                     public IConnectionPointContainer,
-                    public IOleObject {
+                    public IOleObject,
+                    public IOleInPlaceObject {
 public:
     Probe() : m_points(this, {DIID__IProbeEvents}) { moduleLock().lock(); }
 
@@ -42,6 +46,8 @@ public:
             *ppv = static_cast<IConnectionPointContainer*>(this);
         else if (riid == IID_IOleObject)
             *ppv = static_cast<IOleObject*>(this);
+        else if (riid == IID_IOleWindow || riid == IID_IOleInPlaceObject)
+            *ppv = static_cast<IOleInPlaceObject*>(this);
         else {
             *ppv = nullptr;
             return E_NOINTERFACE;
@@ -215,6 +221,56 @@ public:
         *plCalls = m_calls;
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE Fill(LONG lRows) override {
+        if (!m_list)
+            return E_UNEXPECTED;
+        const char16_t* captions[] = {u"Name", u"Number"};
+        for (int c = 0; c < 2; ++c) {
+            LVCOLUMNW column{};
+            column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+            column.cx = 100;
+            column.pszText = const_cast<LPWSTR>(captions[c]);
+            column.iSubItem = c;
+            SendMessageW(m_list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c),
+                         reinterpret_cast<LPARAM>(&column));
+        }
+        for (LONG r = 0; r < lRows; ++r) {
+            std::u16string name = u"row " + sarnet::Ansi::utf8ToUtf16(std::to_string(r));
+            std::u16string number = sarnet::Ansi::utf8ToUtf16(std::to_string(r * 10));
+            LVITEMW item{};
+            item.mask = LVIF_TEXT;
+            item.iItem = r;
+            item.pszText = name.data();
+            SendMessageW(m_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+            item.iSubItem = 1;
+            item.pszText = number.data();
+            SendMessageW(m_list, LVM_SETITEMTEXTW, static_cast<WPARAM>(r),
+                         reinterpret_cast<LPARAM>(&item));
+        }
+        return S_OK;
+    }
+
+    // IOleInPlaceObject
+    HRESULT STDMETHODCALLTYPE GetWindow(HWND* phwnd) override {
+        if (!phwnd)
+            return E_POINTER;
+        *phwnd = m_window;
+        return m_window ? S_OK : E_FAIL;
+    }
+    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE InPlaceDeactivate() override {
+        m_activated = false;
+        if (m_window) {
+            SetWindowLongPtrA(m_window, GWLP_USERDATA, 0);
+            DestroyWindow(m_window);
+        }
+        m_window = nullptr;
+        m_list = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE UIDeactivate() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetObjectRects(LPCRECT, LPCRECT) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE ReactivateAndUndo() override { return E_NOTIMPL; }
 
     // IProvideClassInfo2
     HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** ppTI) override {
@@ -259,7 +315,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE Close(DWORD) override {
-        m_activated = false;
+        InPlaceDeactivate();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
@@ -270,6 +326,15 @@ public:
                                      LPCRECT lprcPosRect) override {
         m_activated = iVerb == OLEIVERB_INPLACEACTIVATE && hwndParent && lprcPosRect &&
                       lprcPosRect->right - lprcPosRect->left == m_expectedWidth();
+        if (iVerb != OLEIVERB_INPLACEACTIVATE || !hwndParent || !lprcPosRect || m_window)
+            return S_OK;
+        createWindows(hwndParent, *lprcPosRect);
+        IOleInPlaceSite* site = nullptr;
+        if (m_site && SUCCEEDED(m_site->QueryInterface(IID_IOleInPlaceSite,
+                                                       reinterpret_cast<void**>(&site)))) {
+            site->OnInPlaceActivate();
+            site->Release();
+        }
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
@@ -293,9 +358,68 @@ public:
 
 private:
     ~Probe() {
+        InPlaceDeactivate();
         if (m_site)
             m_site->Release();
         moduleLock().unlock();
+    }
+
+    // The probe's window holds a report list, whose notifications become ListEvent events.
+    void createWindows(HWND parent, const RECT& position) {
+        InitCommonControls();
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = windowProc;
+        wc.lpszClassName = "SarnetProbe";
+        RegisterClassExA(&wc);
+        m_window =
+            CreateWindowExA(0, "SarnetProbe", "Probe", WS_CHILD | WS_VISIBLE, position.left,
+                            position.top, position.right - position.left,
+                            position.bottom - position.top, parent, nullptr, nullptr, nullptr);
+        if (!m_window)
+            return;
+        SetWindowLongPtrA(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        m_list = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0,
+                                 position.right - position.left, position.bottom - position.top,
+                                 m_window, nullptr, nullptr, nullptr);
+    }
+
+    static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<Probe*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        if (msg == WM_NOTIFY && self)
+            return self->notified(*reinterpret_cast<NMHDR*>(lParam), lParam);
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+
+    LRESULT notified(const NMHDR& header, LPARAM lParam) {
+        const char16_t* what = nullptr;
+        LONG row = -1;
+        switch (header.code) {
+        case NM_CLICK:
+        case NM_DBLCLK:
+        case NM_RCLICK:
+            what = header.code == NM_CLICK    ? u"click"
+                   : header.code == NM_DBLCLK ? u"dblclick"
+                                              : u"rclick";
+            row = reinterpret_cast<NMITEMACTIVATE*>(lParam)->iItem;
+            break;
+        case LVN_COLUMNCLICK:
+            what = u"column";
+            row = reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem;
+            break;
+        case LVN_KEYDOWN:
+            what = u"key";
+            row = reinterpret_cast<NMLVKEYDOWN*>(lParam)->wVKey;
+            break;
+        default:
+            return 0;
+        }
+        BSTR text = SysAllocString(what);
+        m_points.fire(DIID__IProbeEvents, [&](IDispatch* sink) {
+            return _IProbeEvents_Raise::ListEvent(sink, text, row);
+        });
+        SysFreeString(text);
+        return 0;
     }
 
     // The tests place the page view 320 wide.
@@ -325,6 +449,8 @@ private:
     std::u16string m_title;
     IOleClientSite* m_site = nullptr;
     bool m_activated = false;
+    HWND m_window = nullptr;
+    HWND m_list = nullptr;
     LONG m_calls = 0;
 };
 
