@@ -7,6 +7,8 @@
 namespace sarnet::tools {
 namespace {
 
+constexpr size_t kMaxBody = 256u * 1024 * 1024;
+
 const char* const kNotFoundPage =
     "<html><head><title>404 Not Found</title></head>"
     "<body><h1>Not Found</h1><p>The requested file is not on this server.</p></body></html>";
@@ -77,11 +79,30 @@ void ArchiveServer::stop() {
 void ArchiveServer::installRoutes() {
     auto& server = *m_server;
     server.set_keep_alive_max_count(1000000);
-    server.set_payload_max_length(256u * 1024 * 1024);
+    server.set_payload_max_length(kMaxBody);
+    // Small request/answer exchanges on keep-alive connections must not wait for Nagle.
+    server.set_tcp_nodelay(true);
 
-    server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+    // The body is read as it comes, so that form-encoded bodies of any size come back as they
+    // were sent rather than being parsed (and limited) as form fields.
+    server.Post("/echo", [](const httplib::Request& req, httplib::Response& res,
+                            const httplib::ContentReader& reader) {
+        std::string body;
+        bool tooLarge = false;
+        reader([&](const char* data, size_t length) {
+            if (body.size() + length > kMaxBody) {
+                tooLarge = true;
+                return false;
+            }
+            body.append(data, length);
+            return true;
+        });
+        if (tooLarge) {
+            res.status = 413;
+            return;
+        }
         const auto type = req.get_header_value("Content-Type");
-        res.set_content(req.body, type.empty() ? "application/octet-stream" : type.c_str());
+        res.set_content(body, type.empty() ? "application/octet-stream" : type.c_str());
     });
     server.Post("/worklist", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(DemoWorklist::json(), "application/json");

@@ -2,6 +2,7 @@
 #include "tools/archive-server/ArchiveServer.h"
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -33,7 +34,11 @@ int main(int argc, char** argv) {
         if (arg == "--root" && i + 1 < argc) {
             options.root = argv[++i];
         } else if (arg == "--port" && i + 1 < argc) {
-            options.port = std::atoi(argv[++i]);
+            const std::string value = argv[++i];
+            auto [end, ec] =
+                std::from_chars(value.data(), value.data() + value.size(), options.port);
+            if (ec != std::errc() || end != value.data() + value.size() || value.empty())
+                return usage();
         } else if (arg == "--bind" && i + 1 < argc) {
             options.bind = argv[++i];
         } else if (arg == "--tls" && i + 2 < argc) {

@@ -1,4 +1,5 @@
 #include "tests/support/ArchiveServerProcess.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempPrefix.h"
 
 #include <fstream>
@@ -78,6 +79,15 @@ TEST_F(ArchiveServerTest, AnswersEchoAndWorklist) {
     ASSERT_TRUE(echo);
     EXPECT_EQ(echo->body, body);
 
+    // Form bodies beyond the library's form limit come back whole, byte for byte.
+    std::string large = "data=";
+    for (int i = 0; large.size() < 100 * 1024; ++i)
+        large += "row" + std::to_string(i) + "%2C";
+    auto bigEcho = client.Post("/echo", large, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(bigEcho);
+    EXPECT_EQ(bigEcho->status, 200);
+    EXPECT_EQ(bigEcho->body, large);
+
     auto list = client.Post("/worklist", "", "application/x-www-form-urlencoded");
     ASSERT_TRUE(list);
     EXPECT_EQ(list->status, 200);
@@ -89,6 +99,14 @@ TEST_F(ArchiveServerTest, StopsCleanlyOnTerminate) {
     ArchiveServerProcess server(m_root);
     ASSERT_TRUE(server.running());
     EXPECT_EQ(server.stop(), 0);
+}
+
+TEST_F(ArchiveServerTest, RefusesABadPort) {
+    for (const char* port : {"abc", "70000", "-1", "8080x"}) {
+        sarnet::test::ProgramRun run(sarnet::test::buildBin() / "archive-server",
+                                     {"--root", m_root.string(), "--port", port});
+        EXPECT_EQ(run.exitCode(), 2) << port;
+    }
 }
 
 TEST_F(ArchiveServerTest, RootThatIsNotAFolderFails) {
