@@ -2,24 +2,80 @@
 
 #include "listview/CStatusIcons.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
-struct SortCell {
-    std::u16string text;
-    int image = 0;
+// The sort value of every row by key, by open addressing in one compact table, since a sort
+// looks up two keys per comparison: numeric columns keep the number, text columns a rank.
+class SortValues {
+public:
+    explicit SortValues(std::size_t rows) {
+        std::size_t size = 16;
+        while (size < rows + rows / 2)
+            size *= 2;
+        m_slots.assign(size, Slot{});
+    }
+    // False when the key is present already: the first row with a key keeps its value.
+    bool add(LONG key, float value) {
+        for (std::size_t i = hash(key);; i = (i + 1) & (m_slots.size() - 1)) {
+            Slot& slot = m_slots[i];
+            if (!slot.used) {
+                slot = Slot{key, value, true};
+                return true;
+            }
+            if (slot.key == key)
+                return false;
+        }
+    }
+    bool contains(LONG key) const { return find(key) != nullptr; }
+    // The value of a row, 0 for a key without one.
+    float value(LONG key) const {
+        const Slot* slot = find(key);
+        return slot != nullptr ? slot->value : 0.0f;
+    }
+
+private:
+    struct Slot {
+        LONG key = 0;
+        float value = 0;
+        bool used = false;
+    };
+    const Slot* find(LONG key) const {
+        for (std::size_t i = hash(key);; i = (i + 1) & (m_slots.size() - 1)) {
+            const Slot& slot = m_slots[i];
+            if (!slot.used)
+                return nullptr;
+            if (slot.key == key)
+                return &slot;
+        }
+    }
+    std::size_t hash(LONG key) const {
+        return static_cast<std::size_t>(
+                   (static_cast<std::uint64_t>(static_cast<std::uint32_t>(key)) *
+                    0x9E3779B97F4A7C15ull) >>
+                   20) &
+               (m_slots.size() - 1);
+    }
+    std::vector<Slot> m_slots;
 };
 
-// The sort cells of every row by key, read once before the list sorts. A key held by two rows
-// gives the first row's cell, as a search of the list by key would.
+// What a sort compares by, read from the list once before it sorts.
 struct SortData {
     SortContext context;
-    std::unordered_map<LPARAM, SortCell> cells;
+    SortValues values;
+};
+
+struct SortCell {
+    LONG key = 0;
+    std::u16string text;
+    int image = 0;
 };
 
 char16_t fold(char16_t c) {
@@ -51,12 +107,34 @@ int truncatedDifference(float a, float b) {
 
 int compareRows(LPARAM key1, LPARAM key2, LPARAM sortData) {
     const auto& data = *reinterpret_cast<const SortData*>(sortData);
-    const auto first = data.cells.find(key1);
-    const auto second = data.cells.find(key2);
-    static const SortCell missing{};
-    const SortCell& c1 = first != data.cells.end() ? first->second : missing;
-    const SortCell& c2 = second != data.cells.end() ? second->second : missing;
-    return CGavelinSort::CompareCells(c1.text, c1.image, c2.text, c2.image, data.context);
+    const SortContext& context = data.context;
+    const float v1 = data.values.value(static_cast<LONG>(key1));
+    const float v2 = data.values.value(static_cast<LONG>(key2));
+    if (context.numeric)
+        return context.ascending ? truncatedDifference(v1, v2) : truncatedDifference(v2, v1);
+    return (v1 > v2) - (v1 < v2);
+}
+
+// Ranks of text cells: cells sorted by the comparison (an ordering of whole texts and images,
+// so that ranks give every comparison its sign), equal cells sharing a rank.
+std::vector<float> ranksOf(const std::vector<SortCell>& cells, const SortContext& context) {
+    std::vector<std::uint32_t> order(cells.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto compare = [&](std::uint32_t a, std::uint32_t b) {
+        return CGavelinSort::CompareCells(cells[a].text, cells[a].image, cells[b].text,
+                                          cells[b].image, context);
+    };
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return compare(a, b) < 0; });
+    std::vector<float> rank(cells.size());
+    float current = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && compare(order[i - 1], order[i]) != 0)
+            ++current;
+        rank[order[i]] = current;
+    }
+    return rank;
 }
 
 } // namespace
@@ -135,13 +213,6 @@ int CGavelinSort::CompareCells(const std::u16string& text1, int image1, const st
 
 void CGavelinSort::SortRows() const {
     const HWND list = m_table.List();
-    SortData data;
-    data.context.column = m_column;
-    const LONG property = m_table.PropertyOf(m_column);
-    data.context.numeric = property == kNumericReplace || property == kNumericSum;
-    data.context.ascending = m_ascending;
-    data.context.disabled = m_disabled;
-    data.context.list = list;
     LVCOLUMNW column{};
     column.mask = LVCF_WIDTH;
     // Every comparison would report equal, and a column the list lacks has no cells to compare:
@@ -153,7 +224,16 @@ void CGavelinSort::SortRows() const {
     const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     if (count < 2)
         return;
-    data.cells.reserve(static_cast<std::size_t>(count));
+    SortData data{SortContext{}, SortValues(static_cast<std::size_t>(count))};
+    const LONG property = m_table.PropertyOf(m_column);
+    data.context.column = m_column;
+    data.context.numeric = property == kNumericReplace || property == kNumericSum;
+    data.context.ascending = m_ascending;
+    data.context.list = list;
+    // Each key's cell, from the first row that holds the key.
+    std::vector<SortCell> cells;
+    cells.reserve(static_cast<std::size_t>(count));
+    SortValues seen(static_cast<std::size_t>(count));
     std::u16string buffer(kMaxCompared + 1, u'\0');
     for (int row = 0; row < count; ++row) {
         LVITEMW item{};
@@ -161,8 +241,9 @@ void CGavelinSort::SortRows() const {
         item.iItem = row;
         if (SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) == FALSE)
             continue;
-        const LPARAM key = item.lParam;
-        if (data.cells.contains(key))
+        SortCell cell;
+        cell.key = static_cast<LONG>(item.lParam);
+        if (!seen.add(cell.key, 0))
             continue;
         buffer[0] = u'\0';
         item.mask = LVIF_TEXT | LVIF_IMAGE;
@@ -170,12 +251,19 @@ void CGavelinSort::SortRows() const {
         item.pszText = buffer.data();
         item.cchTextMax = static_cast<int>(buffer.size());
         item.iImage = 0;
-        SortCell cell;
         if (SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) != FALSE) {
-            cell.text = UpToNull(buffer);
+            cell.text.assign(buffer.data());
             cell.image = item.iImage;
         }
-        data.cells.emplace(key, std::move(cell));
+        cells.push_back(std::move(cell));
+    }
+    if (data.context.numeric) {
+        for (const SortCell& cell : cells)
+            data.values.add(cell.key, static_cast<float>(numberOf(cell.text)));
+    } else {
+        const std::vector<float> ranks = ranksOf(cells, data.context);
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            data.values.add(cells[i].key, ranks[i]);
     }
     SendMessageW(list, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&data),
                  reinterpret_cast<LPARAM>(&compareRows));

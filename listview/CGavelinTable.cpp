@@ -332,18 +332,20 @@ void CGavelinTable::ResetRows() {
 
 bool CGavelinTable::ReadCell(int row, LONG column, std::size_t maxChars,
                              std::u16string& text) const {
-    std::u16string buffer(maxChars + 1, u'\0');
+    if (m_readBuffer.size() < maxChars + 1)
+        m_readBuffer.resize(maxChars + 1);
+    m_readBuffer[0] = u'\0';
     LVITEMW item{};
     item.mask = LVIF_TEXT;
     item.iItem = row;
     item.iSubItem = column;
-    item.pszText = buffer.data();
-    item.cchTextMax = static_cast<int>(buffer.size());
+    item.pszText = m_readBuffer.data();
+    item.cchTextMax = static_cast<int>(maxChars + 1);
     if (SendMessageW(m_list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) == FALSE) {
         text.clear();
         return false;
     }
-    text = UpToNull(buffer);
+    text.assign(m_readBuffer.data());
     return true;
 }
 

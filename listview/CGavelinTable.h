@@ -52,6 +52,7 @@ private:
     HRESULT ImportRows(IDispatchEx* array, LONG length, int columns);
 
     const CStatusIcons& m_icons;
+    mutable std::u16string m_readBuffer; // reused by cell reads
     HWND m_list = nullptr;
     LONG m_insertPosition = 0;
     std::vector<LONG> m_properties; // one per column position; its size is the column count
