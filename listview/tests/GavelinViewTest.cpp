@@ -5,6 +5,7 @@
 #include "listview/CGavelinView.h"
 #include "platform/com/ComApi.h"
 #include "platform/com/ModuleLock.h"
+#include "platform/kernel/Threading.h"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +37,17 @@ protected:
         ComPtr<IConnectionPointContainer> points;
         ASSERT_EQ(view.as(points), S_OK);
         ASSERT_EQ(points->FindConnectionPoint(DIID_DIGavelinViewEvents, point.put()), S_OK);
-        ASSERT_EQ(point->Advise(&recorder, &cookie), S_OK);
+        ASSERT_EQ(point->Advise(static_cast<IDispatch*>(&recorder), &cookie), S_OK);
     }
     void TearDown() override {
         if (point)
             point->Unadvise(cookie);
-        ComPtr<IOleObject> ole;
-        if (view && SUCCEEDED(view.as(ole))) {
-            ole->Close(OLECLOSE_NOSAVE);
-            ole->SetClientSite(nullptr);
+        {
+            ComPtr<IOleObject> ole;
+            if (view && SUCCEEDED(view.as(ole))) {
+                ole->Close(OLECLOSE_NOSAVE);
+                ole->SetClientSite(nullptr);
+            }
         }
         point = nullptr;
         view = nullptr;
@@ -205,29 +208,37 @@ TEST_F(GavelinView, SingleSelectionModeKeepsOneRowSelected) {
 
 TEST_F(GavelinView, ClicksBecomeClickOrDblClickByTheTimeBetweenThem) {
     rows({1, 2, 3});
+    // Within the double-click time every click after the first is a double click, on any row
+    // and with either button; the first click of the control is a plain one.
+    SetDoubleClickTime(5000);
+    ASSERT_TRUE(SarnetListViewClickItem(list, 0, SARNET_CLICK_LEFT));
+    ASSERT_TRUE(SarnetListViewClickItem(list, 1, SARNET_CLICK_LEFT));
+    ASSERT_TRUE(SarnetListViewClickItem(list, 2, SARNET_CLICK_RIGHT));
+    EXPECT_EQ(events, (std::vector<std::string>{"3(1)", "1(2)", "1(3)"}));
+    // Further apart: plain clicks.
+    SetDoubleClickTime(1);
     struct Case {
-        UINT doubleClickTime;
-        int first;
+        int row;
         UINT kind;
-        int second;
-        std::vector<std::string> expected;
+        std::string expected;
     };
-    const Case cases[] = {
-        {5000, 0, SARNET_CLICK_LEFT, 1, {"3(1)", "1(2)"}},
-        {5000, 2, SARNET_CLICK_RIGHT, 2, {"3(3)", "1(3)"}},
-        {1, 0, SARNET_CLICK_LEFT, 1, {"3(1)", "3(2)"}},
-        {1, 1, SARNET_CLICK_RIGHT, 0, {"3(2)", "3(1)"}},
-    };
+    const Case cases[] = {{0, SARNET_CLICK_LEFT, "3(1)"},
+                          {1, SARNET_CLICK_RIGHT, "3(2)"},
+                          {1, SARNET_CLICK_LEFT, "3(2)"}};
     for (const auto& c : cases) {
-        SetDoubleClickTime(c.doubleClickTime);
-        Sleep(5); // apart from any earlier click
+        Sleep(10);
         events.clear();
-        ASSERT_TRUE(SarnetListViewClickItem(list, c.first, c.kind));
-        if (c.doubleClickTime < 5)
-            Sleep(10);
-        ASSERT_TRUE(SarnetListViewClickItem(list, c.second, c.kind));
-        EXPECT_EQ(events, c.expected);
+        ASSERT_TRUE(SarnetListViewClickItem(list, c.row, c.kind));
+        EXPECT_EQ(events, std::vector<std::string>{c.expected});
     }
+    // A click beside the rows restarts the interval but raises nothing.
+    SetDoubleClickTime(5000);
+    events.clear();
+    view->ClearSelection();
+    ASSERT_TRUE(SarnetSimulateClick(list, 10, 150, SARNET_CLICK_LEFT));
+    EXPECT_TRUE(events.empty());
+    ASSERT_TRUE(SarnetListViewClickItem(list, 0, SARNET_CLICK_LEFT));
+    EXPECT_EQ(events, std::vector<std::string>{"1(1)"});
     SetDoubleClickTime(0);
 }
 
