@@ -199,6 +199,24 @@ TEST_F(PageHostTest, ExitEndsThePageWithItsCode) {
     EXPECT_EQ(run.output(), "");
 }
 
+// A control on the platform's control framework, as the deliverables are built.
+TEST_F(PageHostTest, AFrameworkControlIsSitedActivatedAndScripted) {
+    ProgramRun reg(sarnet::test::buildBin() / "regsvr32", {"/s", SARNET_CONTROL_MODULE});
+    ASSERT_EQ(reg.exitCode(), 0) << reg.output() << reg.errors();
+    ProgramRun run =
+        page("var w = new ActiveXObject('SarnetTest.WidgetControl');\n"
+             "w.attachEvent('Changed', function (v) { console.log('changed', v); });\n"
+             "w.attachEvent('Message', function (t, f) { console.log('message', t, f); });\n"
+             "w.Store('name', 5, 2, true);\n"
+             "console.log(w.Fetch('k'), w.Count());\n"
+             "console.log(host.render(w), w.Count());\n"
+             "try { w.Fail(1); } catch (e) { console.log(e.hresult, e.description); }\n");
+    EXPECT_EQ(run.exitCode(), 0) << run.errors();
+    EXPECT_EQ(run.output(), "changed 5\nmessage name true\nk=name 7\ncreated 8\n"
+                            "0x80004005 The widget broke.\n")
+        << run.errors();
+}
+
 TEST_F(PageHostTest, AMissingScriptIsAnError) {
     ProgramRun run(sarnet::test::buildBin() / "pagehost", {(prefix.path() / "none.js").string()});
     EXPECT_EQ(run.exitCode(), 2);
