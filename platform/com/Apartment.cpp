@@ -1,6 +1,7 @@
 #include "platform/com/Apartment.h"
 
 #include "platform/com/ComApi.h"
+#include "platform/user/Apartment.h"
 
 #include <atomic>
 
@@ -32,6 +33,8 @@ HRESULT Apartment::enter(DWORD coInit) {
     t_state.count = 1;
     if (wanted == ApartmentKind::MultiThreaded)
         ++g_multithreadedThreads;
+    else
+        sarnet::Apartment::enter(); // a single-threaded apartment is a thread with its queue
     return S_OK;
 }
 

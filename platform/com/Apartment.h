@@ -1,5 +1,8 @@
 // The calling thread's apartment. A thread enters one with CoInitialize(Ex) and leaves it with
-// the matching number of CoUninitialize calls. Threads that never entered one still belong to
+// the matching number of CoUninitialize calls. A single-threaded apartment is the apartment of
+// platform/user (sarnet::Apartment): entering it gives the thread its message queue, and calls
+// from other threads reach its objects through that queue. Objects of the multithreaded
+// apartment are handed to other threads as they are. Threads that never entered one still belong to
 // the process's multithreaded apartment while any thread has entered it.
 #pragma once
 

@@ -62,4 +62,40 @@ bool ClassesRoot::keyExists(const std::string& subKey) {
     return OpenKey(subKey).get() != nullptr;
 }
 
+LONG ClassesRoot::writeString(const std::string& subKey, const char* valueName,
+                              const std::string& value) {
+    HKEY key = nullptr;
+    LONG result = RegCreateKeyExA(HKEY_CLASSES_ROOT, subKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr);
+    if (result != ERROR_SUCCESS)
+        return result;
+    result = RegSetValueExA(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                            static_cast<DWORD>(value.size() + 1));
+    RegCloseKey(key);
+    return result;
+}
+
+LONG ClassesRoot::deleteTree(const std::string& subKey) {
+    std::vector<std::string> children;
+    {
+        OpenKey key(subKey);
+        if (!key.get())
+            return ERROR_SUCCESS;
+        for (DWORD index = 0;; ++index) {
+            char name[256];
+            DWORD length = sizeof name;
+            if (RegEnumKeyExA(key.get(), index, name, &length, nullptr, nullptr, nullptr,
+                              nullptr) != ERROR_SUCCESS)
+                break;
+            children.emplace_back(name, length);
+        }
+    }
+    for (const std::string& child : children) {
+        if (const LONG result = deleteTree(subKey + "\\" + child); result != ERROR_SUCCESS)
+            return result;
+    }
+    const LONG result = RegDeleteKeyA(HKEY_CLASSES_ROOT, subKey.c_str());
+    return result == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : result;
+}
+
 } // namespace sarnet::com

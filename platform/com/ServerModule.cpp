@@ -48,8 +48,10 @@ HMODULE ServerModule::handle() const {
 
 std::string ServerModule::path() const {
     const HMODULE module = handle();
-    if (!module)
-        return {};
+    return module ? pathOf(module) : std::string();
+}
+
+std::string ServerModule::pathOf(HMODULE module) {
     std::string buffer(MAX_PATH, '\0');
     for (;;) {
         const DWORD length =

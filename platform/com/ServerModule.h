@@ -47,6 +47,8 @@ public:
     HMODULE handle() const;
     // The module's full Windows path; empty when it cannot be found.
     std::string path() const;
+    // The full Windows path of any loaded module; empty when it cannot be found.
+    static std::string pathOf(HMODULE module);
     ModuleLock& lock() { return m_lock; }
 
     // DllGetClassObject: CLASS_E_CLASSNOTAVAILABLE for a class not in the table.

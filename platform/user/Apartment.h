@@ -2,7 +2,8 @@
 // on its thread only: a call from another thread is handed to the apartment's queue, run there
 // while the apartment thread retrieves messages or waits in a pumping wait, and the caller
 // waits for it, running calls made to its own thread meanwhile (so that callbacks into the
-// caller's apartment do not deadlock).
+// caller's apartment do not deadlock). CoInitializeEx(COINIT_APARTMENTTHREADED) enters it
+// (platform/com/Apartment.h keeps the COM side: the kind and the CoInitialize count).
 #pragma once
 
 #include "platform/base/Errors.h"

@@ -1,5 +1,6 @@
 #include "platform/user/Marshaling.h"
 
+#include "platform/com/Apartment.h"
 #include "platform/com/MemoryStream.h"
 #include "platform/kernel/LastError.h"
 #include "platform/user/Apartment.h"
@@ -17,8 +18,10 @@ struct Record {
     IID iid;
     std::uint64_t pointer;
     std::uint32_t ownerThread;
+    // The owner lives in the multithreaded apartment: its objects take calls from any thread.
+    std::uint32_t ownerMultithreaded;
 };
-constexpr std::uint32_t kMagic = 0x4D535431; // "MST1"
+constexpr std::uint32_t kMagic = 0x4D535432; // "MST2"
 
 HRESULT rewind(IStream* stream) {
     LARGE_INTEGER start{};
@@ -46,7 +49,10 @@ HRESULT CoMarshalInterThreadInterfaceInStream(REFIID riid, LPUNKNOWN pUnk, LPSTR
     if (FAILED(hr))
         return hr;
     auto* stream = sarnet::com::MemoryStream::create();
-    const Record record{kMagic, riid, reinterpret_cast<std::uintptr_t>(itf), GetCurrentThreadId()};
+    const bool multithreaded =
+        sarnet::com::Apartment::current() == sarnet::com::ApartmentKind::MultiThreaded;
+    const Record record{kMagic, riid, reinterpret_cast<std::uintptr_t>(itf), GetCurrentThreadId(),
+                        multithreaded ? 1u : 0u};
     hr = stream->Write(&record, sizeof record, nullptr);
     if (SUCCEEDED(hr))
         hr = rewind(stream);
@@ -76,7 +82,8 @@ HRESULT CoGetInterfaceAndReleaseStream(LPSTREAM pStm, REFIID iid, LPVOID* ppv) {
         return E_INVALIDARG;
     auto* itf = reinterpret_cast<IUnknown*>(static_cast<std::uintptr_t>(record.pointer));
     const DWORD owner = record.ownerThread;
-    if (owner == GetCurrentThreadId() || !sarnet::MessageQueue::find(owner)) {
+    if (owner == GetCurrentThreadId() || record.ownerMultithreaded ||
+        !sarnet::MessageQueue::find(owner)) {
         // The pointer is usable here as it is.
         hr = itf->QueryInterface(iid, ppv);
         itf->Release();

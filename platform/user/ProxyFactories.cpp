@@ -1,5 +1,6 @@
 #include "platform/user/ProxyFactories.h"
 
+#include "platform/com/ProxyStubFactory.h"
 #include "platform/user/Apartment.h"
 #include "platform/user/DispatchProxy.h"
 
@@ -53,6 +54,9 @@ HRESULT ProxyFactories::create(REFIID iid, IUnknown* target, DWORD ownerThreadId
     };
     if (factory)
         return factory(target, std::move(executor), ppv);
+    // The proxy/stub class a module registered for the interface.
+    if (com::ProxyStubFactory::createRegisteredProxy(iid, target, ownerThreadId, ppv) == S_OK)
+        return S_OK;
     if (iid == IID_IDispatch) {
         *ppv = static_cast<IDispatch*>(
             new DispatchProxy(static_cast<IDispatch*>(target), std::move(executor)));

@@ -28,8 +28,10 @@ public:
             });
     }
 
-    // A proxy for `target` that runs its calls on `ownerThreadId`; E_NOINTERFACE when no proxy
-    // is known for the interface.
+    // A proxy for `target` that runs its calls on `ownerThreadId`: from the proxies added here,
+    // else from the proxy/stub class registered for the interface
+    // (HKCR\Interface\{iid}\ProxyStubClsid32), else the platform's IDispatch proxy;
+    // E_NOINTERFACE when none is known for the interface.
     static HRESULT create(REFIID iid, IUnknown* target, DWORD ownerThreadId, void** ppv);
 };
 

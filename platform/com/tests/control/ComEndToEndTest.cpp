@@ -8,9 +8,13 @@
 #include "platform/com/Com.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/InprocServers.h"
+#include "platform/com/ProxyStub.h"
 #include "platform/com/TypeLibFunctions.h"
 #include "platform/com/tests/RegistryDump.h"
 #include "platform/fs/PathMapper.h"
+#include "platform/kernel/Kernel.h"
+#include "platform/user/Marshaling.h"
+#include "platform/user/Messages.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempPrefix.h"
 
@@ -18,8 +22,10 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 using sarnet::com::ComPtr;
@@ -64,6 +70,14 @@ VARIANT longArg(LONG value) {
     v.vt = VT_I4;
     v.lVal = value;
     return v;
+}
+
+std::string classesRootValue(const std::string& key) {
+    char data[MAX_PATH] = {};
+    LONG size = sizeof data;
+    if (RegQueryValueA(HKEY_CLASSES_ROOT, key.c_str(), data, &size) != ERROR_SUCCESS)
+        return "<missing>";
+    return data;
 }
 
 class ComEndToEnd : public testing::Test {
@@ -264,6 +278,71 @@ TEST_F(ComEndToEnd, RegisteredControlActivatesInPlaceInAContainerWindow) {
     window.reset();
     object.reset();
     EXPECT_EQ(container.refs(), 1u);
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(sarnet::com::InprocServers::loadedCount(), 0u);
+}
+
+// The module's proxy/stub class, registered for IWidget, carries a call from another thread to
+// the thread that owns the control; the call runs there while the owner pumps its messages.
+TEST_F(ComEndToEnd, CallsFromAnotherThreadGoThroughTheRegisteredProxyToTheOwner) {
+    ASSERT_EQ(regsvr32({"/s", kInstalledAs}), 0);
+    const std::string itf = "Interface\\" + sarnet::com::guidToString(IID_IWidget);
+    EXPECT_EQ(classesRootValue(itf + "\\ProxyStubClsid32"), sarnet::com::guidToString(IID_IWidget));
+    EXPECT_EQ(classesRootValue(itf + "\\NumMethods"), "20");
+    EXPECT_EQ(classesRootValue("CLSID\\" + sarnet::com::guidToString(IID_IWidget)),
+              "PSFactoryBuffer");
+
+    ComPtr<IWidget> widget;
+    ASSERT_EQ(CoCreateInstance(CLSID_Widget, nullptr, CLSCTX_INPROC_SERVER, IID_IWidget,
+                               widget.putVoid()),
+              S_OK);
+    std::vector<std::string> log;
+    EventRecorder sink(DIID__IWidgetEvents, log);
+    ComPtr<IConnectionPointContainer> points;
+    ASSERT_EQ(widget.as(points), S_OK);
+    ComPtr<IConnectionPoint> point;
+    ASSERT_EQ(points->FindConnectionPoint(DIID__IWidgetEvents, point.put()), S_OK);
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(static_cast<IDispatch*>(&sink), &cookie), S_OK);
+
+    IStream* stream = nullptr;
+    ASSERT_EQ(CoMarshalInterThreadInterfaceInStream(IID_IWidget, widget.get(), &stream), S_OK);
+    std::atomic<bool> finished{false};
+    HRESULT unmarshaled = E_FAIL;
+    HRESULT called = E_FAIL;
+    DWORD workerThread = 0;
+    std::thread worker([&] {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        workerThread = GetCurrentThreadId();
+        IWidget* proxy = nullptr;
+        unmarshaled =
+            CoGetInterfaceAndReleaseStream(stream, IID_IWidget, reinterpret_cast<void**>(&proxy));
+        if (SUCCEEDED(unmarshaled)) {
+            BSTR name = SysAllocString(u"far");
+            called = proxy->Store(name, 9, 0, VARIANT_TRUE);
+            SysFreeString(name);
+            proxy->Release();
+        }
+        CoUninitialize();
+        finished = true;
+    });
+    while (!finished) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        Sleep(1);
+    }
+    worker.join();
+    ASSERT_EQ(unmarshaled, S_OK);
+    EXPECT_EQ(called, S_OK);
+    EXPECT_EQ(log, (std::vector<std::string>{"1(9)", "3(far,-1)"}));
+    EXPECT_EQ(sink.lastThread, GetCurrentThreadId());
+    EXPECT_NE(workerThread, GetCurrentThreadId());
+
+    point->Unadvise(cookie);
+    point.reset();
+    points.reset();
+    widget.reset();
     CoFreeUnusedLibraries();
     EXPECT_EQ(sarnet::com::InprocServers::loadedCount(), 0u);
 }

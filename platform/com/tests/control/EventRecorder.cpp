@@ -3,6 +3,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/Guid.h"
 #include "platform/com/Variant.h"
+#include "platform/kernel/LastError.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ HRESULT EventRecorder::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD 
     if (riid != IID_NULL || lcid != LOCALE_USER_DEFAULT || wFlags != DISPATCH_METHOD)
         line += " unexpected call";
     m_log.push_back(line);
+    lastThread = GetCurrentThreadId();
     return S_OK;
 }
 

@@ -19,6 +19,8 @@ public:
     ULONG refs() const { return m_refs; }
     // OnRequestEdit answers S_FALSE while this is set.
     bool refuseEdits = false;
+    // The thread of the last event.
+    DWORD lastThread = 0;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
