@@ -4,6 +4,7 @@
 
 #include "listview/CGavelinView.h"
 #include "platform/com/ComApi.h"
+#include "platform/com/MemoryStream.h"
 #include "platform/com/ModuleLock.h"
 #include "platform/kernel/Threading.h"
 
@@ -328,6 +329,94 @@ TEST_F(GavelinView, BackColorReadsBackWithoutRecolouringTheList) {
     EXPECT_EQ(view->get_BackColor(&colour), S_OK);
     EXPECT_EQ(colour, static_cast<OLE_COLOR>(RGB(255, 0, 0)));
     EXPECT_EQ(view->get_BackColor(nullptr), E_POINTER);
+}
+
+TEST_F(GavelinView, BackColorChangesAskTheContainerFirst) {
+    std::vector<std::string> notes;
+    EventRecorder notify(IID_IPropertyNotifySink, notes);
+    ComPtr<IConnectionPointContainer> points;
+    ASSERT_EQ(view.as(points), S_OK);
+    ComPtr<IConnectionPoint> property;
+    ASSERT_EQ(points->FindConnectionPoint(IID_IPropertyNotifySink, property.put()), S_OK);
+    DWORD notifyCookie = 0;
+    ASSERT_EQ(property->Advise(static_cast<IPropertyNotifySink*>(&notify), &notifyCookie), S_OK);
+    notify.refuseEdits = true;
+    EXPECT_EQ(view->put_BackColor(RGB(0, 0, 255)), S_FALSE);
+    OLE_COLOR colour = 0;
+    view->get_BackColor(&colour);
+    EXPECT_EQ(colour, 0x80000005u);
+    notify.refuseEdits = false;
+    EXPECT_EQ(view->put_BackColor(RGB(0, 0, 255)), S_OK);
+    EXPECT_FALSE(notes.empty());
+    EXPECT_EQ(notes.back(), "changed -501");
+    property->Unadvise(notifyCookie);
+}
+
+TEST_F(GavelinView, OnlyTheExtentIsSaved) {
+    ComPtr<IOleObject> ole;
+    ComPtr<IPersistStreamInit> persist;
+    ASSERT_EQ(view.as(ole), S_OK);
+    ASSERT_EQ(view.as(persist), S_OK);
+    SIZEL extent{2000, 1000};
+    ASSERT_EQ(ole->SetExtent(DVASPECT_CONTENT, &extent), S_OK);
+    view->put_BackColor(RGB(255, 0, 0));
+    rows({1, 2});
+    auto stream = ComPtr<IStream>::adopt(sarnet::com::MemoryStream::create());
+    ASSERT_EQ(persist->Save(stream.get(), TRUE), S_OK);
+
+    ComPtr<IGavelinView> other;
+    ASSERT_EQ(CGavelinView::createInstance(&module, nullptr, IID_IGavelinView, other.putVoid()),
+              S_OK);
+    ComPtr<IPersistStreamInit> otherPersist;
+    ASSERT_EQ(other.as(otherPersist), S_OK);
+    LARGE_INTEGER start{};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    ASSERT_EQ(otherPersist->Load(stream.get()), S_OK);
+    ComPtr<IOleObject> otherOle;
+    other.as(otherOle);
+    SIZEL loaded{};
+    otherOle->GetExtent(DVASPECT_CONTENT, &loaded);
+    EXPECT_EQ(loaded.cx, 2000);
+    EXPECT_EQ(loaded.cy, 1000);
+    OLE_COLOR colour = 0;
+    other->get_BackColor(&colour);
+    EXPECT_EQ(colour, 0x80000005u);
+}
+
+TEST_F(GavelinView, AnswersExactlyItsInterfaces) {
+    const IID answered[] = {IID_IGavelinView,
+                            IID_IDispatch,
+                            IID_IViewObjectEx,
+                            IID_IViewObject2,
+                            IID_IViewObject,
+                            IID_IOleInPlaceObjectWindowless,
+                            IID_IOleInPlaceObject,
+                            IID_IOleWindow,
+                            IID_IOleInPlaceActiveObject,
+                            IID_IOleControl,
+                            IID_IOleObject,
+                            IID_IQuickActivate,
+                            IID_IPersistStorage,
+                            IID_IPersistStreamInit,
+                            IID_ISpecifyPropertyPages,
+                            IID_IDataObject,
+                            IID_IProvideClassInfo,
+                            IID_IProvideClassInfo2,
+                            IID_IConnectionPointContainer,
+                            IID_IObjectSafety};
+    for (const IID& iid : answered) {
+        ComPtr<IUnknown> found;
+        EXPECT_EQ(view->QueryInterface(iid, found.putVoid()), S_OK);
+    }
+    for (const IID& iid : {IID_ISupportErrorInfo, IID_IPersistPropertyBag, IID_IDispatchEx}) {
+        ComPtr<IUnknown> found;
+        EXPECT_EQ(view->QueryInterface(iid, found.putVoid()), E_NOINTERFACE);
+    }
+    ComPtr<IProvideClassInfo2> info;
+    ASSERT_EQ(view.as(info), S_OK);
+    GUID source{};
+    EXPECT_EQ(info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source), S_OK);
+    EXPECT_EQ(source, DIID_DIGavelinViewEvents);
 }
 
 TEST_F(GavelinView, SafetyIsReportedForEveryInterface) {
