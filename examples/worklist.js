@@ -116,13 +116,15 @@ function showWorklist(worklist) {
         console.log('The view holds ' + view.GetCount() + ' studies.');
     });
     step('icons', function () {
-        // The table shows markup literally; the status cells are set again so that their
-        // markup becomes icons.
+        // The table shows markup literally; the status cells are emptied and set again so
+        // that their markup becomes an icon with the markup's own text.
         var width = columns.length + 1;
         for (var i = 0; i + width <= worklist.rows.length; i += width) {
             var key = worklist.rows[i];
-            view.ReplaceItemByKey(key, 6, worklist.rows[i + 7]);
-            view.ReplaceItemByKey(key, 7, worklist.rows[i + 8]);
+            for (var c = 6; c <= 7; c++) {
+                view.ReplaceItemByKey(key, c, '');
+                view.ReplaceItemByKey(key, c, worklist.rows[i + 1 + c]);
+            }
         }
     });
     step('sorting', function () {

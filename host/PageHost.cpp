@@ -67,6 +67,9 @@ int PageHost::run() {
         m_failed = true;
         std::fprintf(stderr, "pagehost: %s\n", report.c_str());
         std::fflush(stderr);
+        // The page stops here, also when the error came from an event handler or a timer
+        // while other script code waits for a control's call to return.
+        m_engine->requestExit();
     });
     m_timers = std::make_unique<ScriptTimers>(*m_engine);
     m_boxes = std::make_unique<MessageBoxes>(*m_engine, *m_window);

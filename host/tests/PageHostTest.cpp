@@ -168,7 +168,7 @@ const FailureCase kFailureCases[] = {
     {"error in an event handler",
      "var p = new ActiveXObject('Sarnet.Probe');\n"
      "p.attachEvent('Done', function () {\n  throw new Error('handler broke');\n});\n"
-     "p.Fire('x', 0);\n",
+     "p.Fire('x', 0);\nconsole.log('went on');\n",
      "page.js:3", "handler broke"},
     {"error in a timer", "setTimeout(function () {\n  null.x = 1;\n}, 1);\n", "page.js:2",
      "TypeError"},
@@ -181,6 +181,8 @@ TEST_F(PageHostTest, ErrorsNameTheScriptLineAndFailTheRun) {
         EXPECT_NE(run.exitCode(), 0);
         EXPECT_NE(run.errors().find(c.where), std::string::npos) << run.errors();
         EXPECT_NE(run.errors().find(c.message), std::string::npos) << run.errors();
+        // The page stops at the error.
+        EXPECT_EQ(run.output().find("went on"), std::string::npos) << run.output();
     }
 }
 
