@@ -29,12 +29,12 @@ std::string RelayServer::bigBody() {
 
 void RelayServer::addRoutes() {
     auto& routes = m_server.routes();
-    routes.Post(R"(/echo.*)", [this](const httplib::Request& q, httplib::Response& r) {
+    routes.Post(R"(.*/echo.*)", [this](const httplib::Request& q, httplib::Response& r) {
         arrived(q);
         r.set_content(q.body, "application/octet-stream");
         answered(q);
     });
-    routes.Post(R"(/hold.*)", [this](const httplib::Request& q, httplib::Response& r) {
+    routes.Post(R"(.*/hold.*)", [this](const httplib::Request& q, httplib::Response& r) {
         arrived(q);
         {
             std::unique_lock lock(m_mutex);
@@ -43,23 +43,23 @@ void RelayServer::addRoutes() {
         r.set_content("held " + q.body, "text/plain");
         answered(q);
     });
-    routes.Post("/zero", [this](const httplib::Request& q, httplib::Response& r) {
+    routes.Post(R"(.*/zero)", [this](const httplib::Request& q, httplib::Response& r) {
         arrived(q);
         r.set_content(std::string("abc\0def", 7), "application/octet-stream");
         answered(q);
     });
-    routes.Post("/big", [this](const httplib::Request& q, httplib::Response& r) {
+    routes.Post(R"(.*/big)", [this](const httplib::Request& q, httplib::Response& r) {
         arrived(q);
         r.set_content(bigBody(), "application/octet-stream");
         answered(q);
     });
-    routes.Post("/missing", [this](const httplib::Request& q, httplib::Response& r) {
+    routes.Post(R"(.*/missing)", [this](const httplib::Request& q, httplib::Response& r) {
         arrived(q);
         r.status = 404;
         r.set_content("no such page", "text/html");
         answered(q);
     });
-    routes.Post("/auth", [this](const httplib::Request& q, httplib::Response& r) {
+    routes.Post(R"(.*/auth)", [this](const httplib::Request& q, httplib::Response& r) {
         arrived(q);
         r.status = 401;
         r.set_header("WWW-Authenticate", "Basic realm=\"archive\"");

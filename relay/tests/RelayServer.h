@@ -1,5 +1,5 @@
 // A loopback web server for the relay's tests. Every POST is logged with what the relay sent;
-// the paths answer as follows:
+// paths ending as follows (in any folder) answer:
 //   /echo...      the request body, unchanged
 //   /hold...      waits until releaseHeld(), then answers "held " and the body
 //   /zero         "abc", a zero byte, "def"

@@ -1,0 +1,144 @@
+#include "relay/CVODuridControl.h"
+
+#include "platform/com/Bstr.h"
+#include "platform/nls/Conversions.h"
+
+#include <new>
+#include <vector>
+
+namespace {
+
+// OLEMISC_SETCLIENTSITEFIRST, ACTIVATEWHENVISIBLE, INSIDEOUT, CANTLINKINSIDE,
+// RECOMPOSEONRESIZE and INVISIBLEATRUNTIME, for a registry without MiscStatus.
+constexpr DWORD kMiscStatus = 132497;
+
+} // namespace
+
+const sarnet::com::ObjectClass& CVODuridControl::objectClass() {
+    static const sarnet::com::ObjectClass objectClass = [] {
+        sarnet::com::ObjectClass c;
+        c.clsid = CLSID_VODuridControl;
+        c.typeLib = &PellagoLib_TypeLibDescriptor;
+        c.errorInfoInterfaces = {IID_IVODuridControl};
+        c.safety = sarnet::com::SafetyPolicy::PerInterface;
+        c.miscStatus = kMiscStatus;
+        return c;
+    }();
+    return objectClass;
+}
+
+HRESULT CVODuridControl::finalConstruct() {
+    if (!m_pool.IsStarted()) {
+        m_pool.Start(&m_responses);
+    }
+    return S_OK;
+}
+
+void CVODuridControl::finalRelease() {
+    m_pool.Stop();
+    m_responses.Clear();
+    ControlBase::finalRelease();
+}
+
+std::string CVODuridControl::ToAnsi(BSTR text) {
+    const int length = static_cast<int>(SysStringLen(text));
+    if (length == 0) {
+        return {};
+    }
+    const int size =
+        WideCharToMultiByte(CP_THREAD_ACP, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string converted(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_THREAD_ACP, 0, text, length, converted.data(), size, nullptr, nullptr);
+    return converted;
+}
+
+HRESULT CVODuridControl::ToBstr(const std::string& text, BSTR* out) {
+    // The terminator counts: the text ends at the first zero byte.
+    const int size = MultiByteToWideChar(CP_THREAD_ACP, 0, text.c_str(), -1, nullptr, 0);
+    std::vector<OLECHAR> wide(static_cast<size_t>(size > 0 ? size : 1), u'\0');
+    if (size > 0) {
+        MultiByteToWideChar(CP_THREAD_ACP, 0, text.c_str(), -1, wide.data(), size);
+    }
+    *out = SysAllocString(wide.data());
+    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CVODuridControl::waitForResponse(VARIANT_BOOL* vbResponse) {
+    if (vbResponse == nullptr) {
+        return E_POINTER;
+    }
+    *vbResponse = m_responses.WaitForResponse(kWaitBound) ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT CVODuridControl::hasResponse(VARIANT_BOOL* vbResponse) {
+    if (vbResponse == nullptr) {
+        return E_POINTER;
+    }
+    *vbResponse = m_responses.HasResponse() ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+// The getters read the front record outside the queue's lock: only this thread removes
+// records, and workers only append. With nothing queued they give empty texts and status -1,
+// so that a page that reads too early never takes it for a completed request.
+HRESULT CVODuridControl::getRequestID(BSTR* bstrRequestID) {
+    if (bstrRequestID == nullptr) {
+        return E_POINTER;
+    }
+    const CRSRequest* front = m_responses.Front();
+    return ToBstr(front != nullptr ? front->m_requestID : std::string(), bstrRequestID);
+}
+
+HRESULT CVODuridControl::getStatus(LONG* lretStatus) {
+    if (lretStatus == nullptr) {
+        return E_POINTER;
+    }
+    const CRSRequest* front = m_responses.Front();
+    *lretStatus = front != nullptr ? front->m_status : -1;
+    return S_OK;
+}
+
+HRESULT CVODuridControl::getData(BSTR* bstrretData) {
+    if (bstrretData == nullptr) {
+        return E_POINTER;
+    }
+    const CRSRequest* front = m_responses.Front();
+    return ToBstr(front != nullptr ? front->m_response : std::string(), bstrretData);
+}
+
+HRESULT CVODuridControl::getMessage(BSTR* bstrretMessage) {
+    if (bstrretMessage == nullptr) {
+        return E_POINTER;
+    }
+    const CRSRequest* front = m_responses.Front();
+    return ToBstr(front != nullptr ? front->m_message : std::string(), bstrretMessage);
+}
+
+HRESULT CVODuridControl::endResponse() {
+    m_responses.RemoveFront();
+    return S_OK;
+}
+
+HRESULT CVODuridControl::cancelRequest(BSTR bstrRequestID) {
+    try {
+        m_pool.Cancel(ToAnsi(bstrRequestID));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+HRESULT CVODuridControl::startRequest(BSTR bstrRequestID, BSTR bstrURLContext, BSTR bstrURL,
+                                      BSTR bstrData, LONG lMode) {
+    std::unique_ptr<CRSRequest> request;
+    try {
+        request = std::make_unique<CRSRequest>(ToAnsi(bstrRequestID), ToAnsi(bstrURL),
+                                               ToAnsi(bstrURLContext), lMode, ToAnsi(bstrData));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    // A refused request is deleted by the pool; no response ever comes for it.
+    m_pool.Dispatch(std::move(request));
+    return S_OK;
+}
