@@ -477,3 +477,41 @@ TEST(GavelinViewWithoutWindow, BehavesAsAnEmptyList) {
     EXPECT_EQ(view->ReSort(), S_OK);
     EXPECT_EQ(view->SingleSelectionMode(), S_OK);
 }
+
+// The type information gives IGavelinView's members in their slot order with their identifiers.
+TEST(GavelinViewTypeInfo, MembersKeepTheirSlotsAndIdentifiers) {
+    sarnet::com::ModuleLock module;
+    ComPtr<IGavelinView> view;
+    ASSERT_EQ(CGavelinView::createInstance(&module, nullptr, IID_IGavelinView, view.putVoid()),
+              S_OK);
+    ComPtr<ITypeInfo> dispatchInfo;
+    ASSERT_EQ(view->GetTypeInfo(0, LOCALE_USER_DEFAULT, dispatchInfo.put()), S_OK);
+    // The interface side of the dual interface, whose functions have vtable offsets.
+    HREFTYPE reference = 0;
+    ASSERT_EQ(dispatchInfo->GetRefTypeOfImplType(static_cast<UINT>(-1), &reference), S_OK);
+    ComPtr<ITypeInfo> info;
+    ASSERT_EQ(dispatchInfo->GetRefTypeInfo(reference, info.put()), S_OK);
+    TYPEATTR* attributes = nullptr;
+    ASSERT_EQ(info->GetTypeAttr(&attributes), S_OK);
+    const UINT count = attributes->cFuncs;
+    info->ReleaseTypeAttr(attributes);
+    std::vector<MEMBERID> ids;
+    std::vector<SHORT> slots;
+    for (UINT i = 0; i < count; ++i) {
+        FUNCDESC* function = nullptr;
+        ASSERT_EQ(info->GetFuncDesc(i, &function), S_OK);
+        if (function->memid < 0x60000000 || function->memid == DISPID_BACKCOLOR) {
+            ids.push_back(function->memid);
+            slots.push_back(function->oVft);
+        }
+        info->ReleaseFuncDesc(function);
+    }
+    std::vector<MEMBERID> expected{DISPID_BACKCOLOR, DISPID_BACKCOLOR};
+    for (MEMBERID id = 1; id <= 33; ++id)
+        expected.push_back(id);
+    EXPECT_EQ(ids, expected);
+    ASSERT_EQ(slots.size(), expected.size());
+    for (std::size_t i = 1; i < slots.size(); ++i)
+        EXPECT_EQ(slots[i] - slots[i - 1], static_cast<SHORT>(sizeof(void*))) << i;
+    EXPECT_EQ(slots[0], static_cast<SHORT>(7 * sizeof(void*))); // after IUnknown and IDispatch
+}

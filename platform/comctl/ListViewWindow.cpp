@@ -5,6 +5,7 @@
 #include "platform/user/GdiObjects.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <mutex>
 #include <utility>
@@ -13,6 +14,17 @@ namespace sarnet {
 namespace {
 
 constexpr int kTextMargin = 2;
+// Sizes beyond these are taken as these, so that positions stay within 32 bits.
+constexpr int kMaxColumnWidth = 100000;
+constexpr long long kMaxFontHeight = 1000;
+
+int columnWidth(int requested) {
+    return std::clamp(requested, 0, kMaxColumnWidth);
+}
+
+LONG clampPosition(long long value) {
+    return static_cast<LONG>(std::clamp<long long>(value, INT_MIN / 2, INT_MAX / 2));
+}
 constexpr COLORREF kTextColor = RGB(0, 0, 0);
 constexpr COLORREF kSelectedTextColor = RGB(255, 255, 255);
 
@@ -267,7 +279,7 @@ LRESULT ListViewWindow::handleColumnMessage(UINT msg, WPARAM wParam, LPARAM lPar
         ListView::Column* column = m_list.column(index);
         if (column == nullptr)
             return FALSE;
-        column->width = std::max(0, static_cast<int>(static_cast<short>(LOWORD(lParam))));
+        column->width = columnWidth(static_cast<short>(LOWORD(lParam)));
         invalidate();
         return TRUE;
     }
@@ -391,7 +403,7 @@ int ListViewWindow::insertColumn(int index, const LVCOLUMNW* column) {
     if ((column->mask & LVCF_FMT) != 0)
         added.fmt = column->fmt;
     if ((column->mask & LVCF_WIDTH) != 0)
-        added.width = std::max(0, column->cx);
+        added.width = columnWidth(column->cx);
     if ((column->mask & LVCF_TEXT) != 0)
         added.text = textOf(column->pszText);
     if ((column->mask & LVCF_SUBITEM) != 0)
@@ -431,7 +443,7 @@ bool ListViewWindow::setColumn(int index, const LVCOLUMNW* column) {
     if ((column->mask & LVCF_FMT) != 0)
         c->fmt = column->fmt;
     if ((column->mask & LVCF_WIDTH) != 0)
-        c->width = std::max(0, column->cx);
+        c->width = columnWidth(column->cx);
     if ((column->mask & LVCF_TEXT) != 0)
         c->text = textOf(column->pszText);
     if ((column->mask & LVCF_SUBITEM) != 0)
@@ -453,7 +465,9 @@ int ListViewWindow::rowHeight() const {
     if (const auto images = ImageList::find(m_list.smallImages))
         height = std::max<int>(height, images->size().cy + 1);
     if (const auto font = GdiObjects::font(m_list.font))
-        height = std::max<int>(height, std::abs(font->height) + 4);
+        height = std::max<int>(
+            height,
+            static_cast<int>(std::min<long long>(std::llabs(font->height), kMaxFontHeight) + 4));
     return height;
 }
 
@@ -464,19 +478,21 @@ int ListViewWindow::countPerPage() const {
 }
 
 RECT ListViewWindow::itemRect(int item) const {
-    int width = 0;
+    long long width = 0;
     for (int c = 0; c < m_list.columnCount(); ++c)
         width += m_list.column(c)->width;
-    const int top = headerHeight() + (item - m_list.topIndex) * rowHeight();
-    return RECT{0, top, width, top + rowHeight()};
+    const long long top =
+        headerHeight() + (static_cast<long long>(item) - m_list.topIndex) * rowHeight();
+    return RECT{0, clampPosition(top), clampPosition(width), clampPosition(top + rowHeight())};
 }
 
 RECT ListViewWindow::headerRect(int column) const {
-    int left = 0;
+    long long left = 0;
     for (int c = 0; c < column && c < m_list.columnCount(); ++c)
         left += m_list.column(c)->width;
     const ListView::Column* c = m_list.column(column);
-    return RECT{left, 0, left + (c != nullptr ? c->width : 0), headerHeight()};
+    return RECT{clampPosition(left), 0, clampPosition(left + (c != nullptr ? c->width : 0)),
+                headerHeight()};
 }
 
 void ListViewWindow::ensureVisible(int item) {
@@ -496,7 +512,7 @@ std::u16string ListViewWindow::imageName(int image) const {
 }
 
 int ListViewWindow::columnAt(int x) const {
-    int left = 0;
+    long long left = 0;
     for (int c = 0; c < m_list.columnCount(); ++c) {
         const int width = m_list.column(c)->width;
         if (x >= left && x < left + width)

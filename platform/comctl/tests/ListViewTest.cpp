@@ -458,3 +458,29 @@ TEST_F(ListView, NotificationHandlersMayDestroyTheList) {
     EXPECT_TRUE(SarnetListViewClickItem(list, 1, SARNET_CLICK_DOUBLE));
     EXPECT_FALSE(IsWindow(list));
 }
+
+TEST_F(ListView, ExtremeSizesStayWithinBounds) {
+    for (int i = 0; i < 3; ++i) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_WIDTH;
+        column.cx = 0x7FFFFFFF;
+        SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+    }
+    addRows({1});
+    const HFONT font = CreateFontW(-2147483647 - 1, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0,
+                                   0, 0, 0, u"Arial");
+    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), 1);
+    RECT rect{};
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&rect)));
+    EXPECT_EQ(rect.right, 300000); // widths are taken as at most 100,000 pixels
+    EXPECT_EQ(rect.bottom - rect.top, 1004);
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(-5, 0));
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), 0);
+    LVHITTESTINFO hit{};
+    hit.pt = POINT{150000, 500};
+    EXPECT_EQ(SendMessageW(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 0);
+    EXPECT_EQ(hit.iSubItem, 2);
+    DestroyWindow(list);
+    DeleteObject(font);
+}
