@@ -7,6 +7,7 @@
 #include "platform/com/Guid.h"
 #include "platform/com/OleRegistry.h"
 #include "platform/com/SnapshotEnumerator.h"
+#include "platform/user/Gdi.h"
 
 namespace sarnet::com {
 
@@ -733,6 +734,22 @@ HRESULT ControlBase::putBackColor(OLE_COLOR clr) {
 
 // The window
 
+void ControlBase::drawClient(HWND hwnd, HDC hdc) {
+    if (!hdc)
+        return;
+    DrawContext context;
+    context.hdc = hdc;
+    GetClientRect(hwnd, &context.bounds);
+    onDraw(context);
+}
+
+void ControlBase::paint(HWND hwnd) {
+    PAINTSTRUCT ps{};
+    const HDC hdc = BeginPaint(hwnd, &ps);
+    drawClient(hwnd, hdc);
+    EndPaint(hwnd, &ps);
+}
+
 LRESULT ControlBase::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE)
         m_hwnd = hwnd;
@@ -740,6 +757,12 @@ LRESULT ControlBase::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     if (onMessage(msg, wParam, lParam, result))
         return result;
     switch (msg) {
+    case WM_PAINT:
+        paint(hwnd);
+        return 0;
+    case WM_PRINTCLIENT:
+        drawClient(hwnd, reinterpret_cast<HDC>(wParam));
+        return 0;
     case WM_SETFOCUS:
         if (m_controlSite)
             m_controlSite->OnFocus(TRUE);

@@ -172,7 +172,8 @@ protected:
     explicit ControlBase(const ObjectClass& objectClass);
     ~ControlBase() override;
 
-    // Draws the control's content; the default draws nothing.
+    // Draws the control's content: for IViewObject::Draw, and over the client area of the
+    // control's window for WM_PAINT and WM_PRINTCLIENT. The default draws nothing.
     virtual HRESULT onDraw(const DrawContext& context) { return S_OK; }
     // A message of the control's window (or, windowless, from its site). Return true when
     // handled, with `result` as the message's result.
@@ -208,6 +209,9 @@ protected:
 private:
     HRESULT activateWindow();
     void destroyWindow();
+    // The control's own painting: onDraw over the client area.
+    void paint(HWND hwnd);
+    void drawClient(HWND hwnd, HDC hdc);
     void releaseUiWindows();
 
     ComPtr<IOleClientSite> m_clientSite;

@@ -10,6 +10,7 @@
 #include "platform/fs/PathMapper.h"
 #include "platform/kernel/Kernel.h"
 #include "platform/registry/Registry.h"
+#include "platform/user/Gdi.h"
 #include "tests/support/TempPrefix.h"
 
 #include <gtest/gtest.h>
@@ -557,12 +558,41 @@ TEST_F(ControlFramework, QuickActivationSitesTheControlAndConnectsTheContainersS
     EXPECT_EQ(container.refs(), 1u);
 }
 
+// The window's painting and printing draw through the control's drawing over the client area.
+TEST_F(ControlFramework, WindowPaintsThroughTheControlsDrawing) {
+    TestContainer container(kPosition);
+    ComPtr<IOleObject> object = as<IOleObject>();
+    object->SetClientSite(&container);
+    ASSERT_EQ(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &container, 0, nullptr, nullptr),
+              S_OK);
+    HWND hwnd = nullptr;
+    as<IOleWindow>()->GetWindow(&hwnd);
+    LONG before = 0;
+    widget->Count(&before);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateWindow(hwnd);
+    LONG after = 0;
+    widget->Count(&after);
+    EXPECT_EQ(after, before + 1);
+
+    const HDC dc = CreateCompatibleDC(nullptr);
+    SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    ASSERT_EQ(SarnetGetTextRecordCount(dc), 1);
+    SARNET_TEXT_RECORD record{};
+    ASSERT_TRUE(SarnetGetTextRecord(dc, 0, &record));
+    EXPECT_EQ(std::u16string(record.text, record.length), u"drawn");
+    EXPECT_EQ(std::vector<int>({record.x, record.y}), std::vector<int>({100, 50}));
+    DeleteDC(dc);
+    object->Close(OLECLOSE_NOSAVE);
+    object->SetClientSite(nullptr);
+}
+
 TEST_F(ControlFramework, DrawCallsTheControlsDrawingWithBounds) {
     auto view = as<IViewObjectEx>();
     LONG before = 0;
     widget->Count(&before);
     const RECTL bounds = {0, 0, 50, 20};
-    auto dc = reinterpret_cast<HDC>(static_cast<uintptr_t>(0x1234));
+    const HDC dc = CreateCompatibleDC(nullptr);
     EXPECT_EQ(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr,
                          nullptr, 0),
               S_OK);
@@ -575,6 +605,10 @@ TEST_F(ControlFramework, DrawCallsTheControlsDrawingWithBounds) {
     LONG after = 0;
     widget->Count(&after);
     EXPECT_EQ(after, before + 1);
+    SARNET_TEXT_RECORD record{};
+    ASSERT_TRUE(SarnetGetTextRecord(dc, 0, &record));
+    EXPECT_EQ(std::vector<int>({record.x, record.y}), std::vector<int>({50, 20}));
+    DeleteDC(dc);
 
     DWORD hit = 0;
     const RECT area = {0, 0, 10, 10};

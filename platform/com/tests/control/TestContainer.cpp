@@ -19,6 +19,7 @@ const WCHAR* containerClass() {
 TestContainer::TestContainer(const RECT& position) : position(position) {
     m_window = CreateWindowExW(0, containerClass(), u"container", WS_OVERLAPPEDWINDOW, 0, 0, 800,
                                600, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(m_window, SW_SHOW);
 }
 
 TestContainer::~TestContainer() {

@@ -2,6 +2,7 @@
 
 #include "platform/com/Bstr.h"
 #include "platform/com/Variant.h"
+#include "platform/user/Gdi.h"
 #include "platform/user/Windowing.h"
 
 namespace {
@@ -129,7 +130,9 @@ bool CWidgetControl::onMessage(UINT msg, WPARAM, LPARAM, LRESULT& result) {
     }
 }
 
-HRESULT CWidgetControl::onDraw(const sarnet::com::DrawContext&) {
+// Writes "drawn" at the bottom right corner of the bounds.
+HRESULT CWidgetControl::onDraw(const sarnet::com::DrawContext& context) {
     ++m_draws;
+    TextOutW(context.hdc, context.bounds.right, context.bounds.bottom, u"drawn", 5);
     return S_OK;
 }
