@@ -46,7 +46,7 @@ HRESULT DescriptorTypeInfo::create(const TypeDescriptor& type, ITypeInfo** ppTIn
     *ppTInfo = nullptr;
     DescriptorTypeLib* library = nullptr;
     if (type.library) {
-        library = DescriptorTypeLib::create(*type.library);
+        library = DescriptorTypeLib::createPinned(*type.library);
         if (!library) {
             return E_OUTOFMEMORY;
         }

@@ -14,6 +14,17 @@ DescriptorTypeLib* DescriptorTypeLib::create(const TypeLibDescriptor& library, v
     return new (std::nothrow) DescriptorTypeLib(library, module);
 }
 
+DescriptorTypeLib* DescriptorTypeLib::createPinned(const TypeLibDescriptor& library) {
+    void* module = nullptr;
+    Dl_info info{};
+    if (dladdr(&library, &info) != 0 && info.dli_fname)
+        module = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    DescriptorTypeLib* result = create(library, module);
+    if (!result && module)
+        dlclose(module);
+    return result;
+}
+
 DescriptorTypeLib::~DescriptorTypeLib() {
     if (m_module) {
         dlclose(m_module);

@@ -11,6 +11,9 @@ class DescriptorTypeLib final : public SingleInterfaceObject<ITypeLib> {
 public:
     // A new object with one reference; `module` is a dlopen handle it closes, or null.
     static DescriptorTypeLib* create(const TypeLibDescriptor& library, void* module = nullptr);
+    // A new object that keeps the module holding `library` loaded while it lives, so that type
+    // information handed out by an object outlives the object and the module's unloading.
+    static DescriptorTypeLib* createPinned(const TypeLibDescriptor& library);
 
     const TypeLibDescriptor& descriptor() const { return m_library; }
     // The position of a type in the library, or -1.

@@ -118,7 +118,7 @@ HRESULT ObjectBase::GetClassInfo(ITypeInfo** ppTI) {
     *ppTI = nullptr;
     if (!m_class.typeLib)
         return E_NOTIMPL;
-    DescriptorTypeLib* library = DescriptorTypeLib::create(m_class.typeLib());
+    DescriptorTypeLib* library = DescriptorTypeLib::createPinned(m_class.typeLib());
     if (!library)
         return E_OUTOFMEMORY;
     const HRESULT hr = library->GetTypeInfoOfGuid(m_class.clsid, ppTI);

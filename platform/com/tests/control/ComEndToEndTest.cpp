@@ -347,4 +347,38 @@ TEST_F(ComEndToEnd, CallsFromAnotherThreadGoThroughTheRegisteredProxyToTheOwner)
     EXPECT_EQ(sarnet::com::InprocServers::loadedCount(), 0u);
 }
 
+// Type information a client keeps after releasing the object keeps its module loaded, and
+// lets it go when released.
+TEST_F(ComEndToEnd, TypeInformationKeepsTheModuleWhileHeld) {
+    ASSERT_EQ(regsvr32({"/s", kInstalledAs}), 0);
+    ComPtr<IDispatch> dispatch;
+    ASSERT_EQ(CoCreateInstance(CLSID_Widget, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                               dispatch.putVoid()),
+              S_OK);
+    ComPtr<ITypeInfo> info;
+    ASSERT_EQ(dispatch->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.put()), S_OK);
+    ComPtr<ITypeInfo> coclass;
+    ComPtr<IProvideClassInfo> classInfo;
+    ASSERT_EQ(dispatch.as(classInfo), S_OK);
+    ASSERT_EQ(classInfo->GetClassInfo(coclass.put()), S_OK);
+    classInfo.reset();
+    dispatch.reset();
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(sarnet::com::InprocServers::loadedCount(), 0u);
+    EXPECT_TRUE(moduleMapped(installed));
+
+    BSTR name = nullptr;
+    ASSERT_EQ(info->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(std::u16string(name), u"IWidget");
+    SysFreeString(name);
+    ASSERT_EQ(coclass->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(std::u16string(name), u"Widget");
+    SysFreeString(name);
+    info.reset();
+    coclass.reset();
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_FALSE(moduleMapped(installed));
+#endif
+}
+
 } // namespace
