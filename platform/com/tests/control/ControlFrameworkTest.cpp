@@ -580,7 +580,7 @@ TEST_F(ControlFramework, WindowPaintsThroughTheControlsDrawing) {
     ASSERT_EQ(SarnetGetTextRecordCount(dc), 1);
     SARNET_TEXT_RECORD record{};
     ASSERT_TRUE(SarnetGetTextRecord(dc, 0, &record));
-    EXPECT_EQ(std::u16string(record.text, record.length), u"drawn");
+    EXPECT_EQ(std::u16string(record.text, record.length), u"created");
     EXPECT_EQ(std::vector<int>({record.x, record.y}), std::vector<int>({100, 50}));
     DeleteDC(dc);
     object->Close(OLECLOSE_NOSAVE);

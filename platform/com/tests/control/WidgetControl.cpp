@@ -130,9 +130,14 @@ bool CWidgetControl::onMessage(UINT msg, WPARAM, LPARAM, LRESULT& result) {
     }
 }
 
-// Writes "drawn" at the bottom right corner of the bounds.
+// Writes the window's text ("created"), or "drawn" without a window, at the bottom right
+// corner of the bounds.
 HRESULT CWidgetControl::onDraw(const sarnet::com::DrawContext& context) {
     ++m_draws;
-    TextOutW(context.hdc, context.bounds.right, context.bounds.bottom, u"drawn", 5);
+    WCHAR text[32] = u"drawn";
+    if (window())
+        GetWindowTextW(window(), text, 32);
+    TextOutW(context.hdc, context.bounds.right, context.bounds.bottom, text,
+             static_cast<int>(std::char_traits<char16_t>::length(text)));
     return S_OK;
 }

@@ -1,5 +1,6 @@
 // The control the framework tests drive: IWidget on ControlBase, with a window of its own that
-// reports its creation and destruction, the stock BackColor, and events on Store.
+// reports its creation and destruction, the stock BackColor, and events on Store. The page
+// host's tests drive it too: keep what a page sees of it (window text, Count, events) stable.
 #pragma once
 
 #include "Widget.h"
