@@ -22,6 +22,8 @@ const sarnet::com::ObjectClass& CVODuridControl::objectClass() {
         c.errorInfoInterfaces = {IID_IVODuridControl};
         c.safety = sarnet::com::SafetyPolicy::PerInterface;
         c.miscStatus = kMiscStatus;
+        // Invisible at run time: no window of its own where the site allows it.
+        c.windowless = true;
         return c;
     }();
     return objectClass;
@@ -45,10 +47,12 @@ std::string CVODuridControl::ToAnsi(BSTR text) {
     if (length == 0) {
         return {};
     }
-    const int size =
-        WideCharToMultiByte(CP_THREAD_ACP, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string converted(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_THREAD_ACP, 0, text, length, converted.data(), size, nullptr, nullptr);
+    // One pass into room for the widest ANSI code page (three bytes a unit in UTF-8) rather
+    // than a second pass to measure: the data of every request goes through here.
+    std::string converted(static_cast<size_t>(length) * 3, '\0');
+    const int size = WideCharToMultiByte(CP_THREAD_ACP, 0, text, length, converted.data(),
+                                         static_cast<int>(converted.size()), nullptr, nullptr);
+    converted.resize(static_cast<size_t>(size > 0 ? size : 0));
     return converted;
 }
 

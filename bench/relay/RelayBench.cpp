@@ -28,6 +28,7 @@ using sarnet::test::LoopbackServer;
 constexpr int kRequests = 5000;
 constexpr int kThreads = 5;
 constexpr int kLatencySamples = 300;
+constexpr int kRounds = 3;
 
 const std::string& payload() {
     static const std::string data = "study=" + std::string(1024 - 6, 'x');
@@ -241,12 +242,22 @@ int main() {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     curl_global_init(CURL_GLOBAL_DEFAULT);
 
-    const Run relay = relayRun();
-    const Run plain = curlRun();
+    // The machine is shared: alternate the two clients and keep each one's best round.
+    Run relay;
+    Run plain;
+    for (int round = 0; round < kRounds; ++round) {
+        const Run relayRound = relayRun();
+        if (round == 0 || relayRound.seconds < relay.seconds)
+            relay = relayRound;
+        const Run plainRound = curlRun();
+        if (round == 0 || plainRound.seconds < plain.seconds)
+            plain = plainRound;
+    }
     const std::vector<double> delays = latencies();
 
     const double relayRate = relay.completed / relay.seconds;
     const double plainRate = plain.completed / plain.seconds;
+    std::printf("best of %d rounds each\n", kRounds);
     std::printf("relay: %d of %d POSTs of %zu bytes in %.3f s: %.0f requests/s, %zu TCP "
                 "connections (goal: at most 5)\n",
                 relay.completed, kRequests, payload().size(), relay.seconds, relayRate,

@@ -8,12 +8,16 @@
 #include "platform/com/ControlBase.h"
 #include "platform/com/tests/RegistryDump.h"
 #include "platform/inet/tests/ScriptedServer.h"
+#include "platform/kernel/Threading.h"
+#include "platform/user/Marshaling.h"
+#include "platform/user/Messages.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempPrefix.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -29,6 +33,7 @@ using sarnet::test::ScriptedServer;
 
 const std::string kClassKey = "CLSID\\{5D5F097C-295C-4065-9F6E-C9B96A018310}";
 constexpr char kAppId[] = "{5357255F-CD33-45CF-8C8A-246F60F65A78}";
+const std::string kInterface = "{0CAE03A4-2020-4D69-9BFA-C6BB88A630E5}";
 
 ProgramRun tool(const char* name, const std::vector<std::string>& arguments) {
     return ProgramRun(sarnet::test::buildBin() / name, arguments);
@@ -277,6 +282,50 @@ TEST_F(RelayControlTest, SafetyOptionsFollowTheContainerWithinTheTwoBits) {
     EXPECT_EQ(enabled, 0u);
 }
 
+// A pointer handed to another thread arrives there as the module's proxy; its calls run on the
+// page's thread while the page pumps its messages.
+TEST_F(RelayControlTest, OtherThreadsCallThroughTheRegisteredProxy) {
+    ComPtr<IVODuridControl> control;
+    ASSERT_EQ(m_control.get()->QueryInterface(IID_IVODuridControl, control.putVoid()), S_OK);
+    IStream* stream = nullptr;
+    ASSERT_EQ(CoMarshalInterThreadInterfaceInStream(IID_IVODuridControl, control.get(), &stream),
+              S_OK);
+    const Value context(wide(m_server.url("/")));
+    std::atomic<bool> finished{false};
+    HRESULT unmarshaled = E_FAIL;
+    HRESULT started = E_FAIL;
+    bool isProxy = false;
+    std::thread other([&] {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        IVODuridControl* proxy = nullptr;
+        unmarshaled = CoGetInterfaceAndReleaseStream(stream, IID_IVODuridControl,
+                                                     reinterpret_cast<void**>(&proxy));
+        if (SUCCEEDED(unmarshaled)) {
+            isProxy = proxy != control.get();
+            BSTR id = SysAllocString(u"far");
+            BSTR url = SysAllocString(u"echo");
+            started = proxy->startRequest(id, context.variant().bstrVal, url, nullptr, 3);
+            SysFreeString(url);
+            SysFreeString(id);
+            proxy->Release();
+        }
+        CoUninitialize();
+        finished = true;
+    });
+    while (!finished) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&msg);
+        }
+        Sleep(1);
+    }
+    other.join();
+    ASSERT_EQ(unmarshaled, S_OK);
+    EXPECT_TRUE(isProxy);
+    EXPECT_EQ(started, S_OK);
+    EXPECT_EQ(next().id, u"far");
+}
+
 // Every key and value of the class, its program identifiers and its application identifier,
 // as the registry tool shows them.
 TEST_F(RelayControlTest, RegistryToolShowsTheRegistrationAndRemovalTakesItAway) {
@@ -314,6 +363,13 @@ TEST_F(RelayControlTest, RegistryToolShowsTheRegistrationAndRemovalTakesItAway) 
         {"AppID\\Pellago.DLL", {std::string("AppID    REG_SZ    ") + kAppId}},
         {"TypeLib\\{0E8205AB-DB3C-4857-B1B4-1F40C907D3D8}",
          {"(Default)    REG_SZ    Pellago 1.0 Type Library"}},
+        // The proxy/stub, its factory's class being the interface's identifier.
+        {"Interface\\" + kInterface,
+         {"(Default)    REG_SZ    IVODuridControl", "\\NumMethods\n    (Default)    REG_SZ    16",
+          "\\ProxyStubClsid32\n    (Default)    REG_SZ    " + kInterface}},
+        {"CLSID\\" + kInterface,
+         {"(Default)    REG_SZ    PSFactoryBuffer",
+          "\\InprocServer32\n    (Default)    REG_SZ    " + path}},
     };
     for (const auto& [key, lines] : table) {
         const ProgramRun query = tool("reg", {"query", "HKCR\\" + key, "/s"});
