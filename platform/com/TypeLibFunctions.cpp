@@ -1,6 +1,7 @@
 #include "platform/com/TypeLibFunctions.h"
 
 #include "platform/com/Bstr.h"
+#include "platform/com/ClassesRoot.h"
 #include "platform/com/DescriptorTypeLib.h"
 #include "platform/com/Guid.h"
 #include "platform/com/TypeLibRegistration.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 using sarnet::Ansi;
+using sarnet::com::ClassesRoot;
 using sarnet::com::DescriptorTypeLib;
 using sarnet::com::TypeLibRegistration;
 
@@ -91,14 +93,6 @@ std::vector<std::string> subKeys(HKEY root, const std::string& subKey) {
     }
     RegCloseKey(key);
     return names;
-}
-
-// Deletes a key with everything below it.
-void deleteTree(HKEY root, const std::string& subKey) {
-    for (const auto& child : subKeys(root, subKey)) {
-        deleteTree(root, subKey + "\\" + child);
-    }
-    RegDeleteKeyA(root, subKey.c_str());
 }
 
 bool equalsIgnoringCase(const std::string& a, const std::string& b) {
@@ -306,12 +300,12 @@ STDAPI UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lci
         auto ownerVersion = readValue(typeLibKey, "Version");
         if (owner && equalsIgnoringCase(*owner, libid) && ownerVersion &&
             *ownerVersion == version) {
-            deleteTree(HKEY_CLASSES_ROOT, "Interface\\" + iid);
+            ClassesRoot::deleteTree("Interface\\" + iid);
         }
     }
     (void)lcid;
     (void)syskind;
-    deleteTree(HKEY_CLASSES_ROOT, base);
+    ClassesRoot::deleteTree(base);
     std::string libraryKey = "TypeLib\\" + libid;
     if (subKeys(HKEY_CLASSES_ROOT, libraryKey).empty()) {
         RegDeleteKeyA(HKEY_CLASSES_ROOT, libraryKey.c_str());
