@@ -73,6 +73,7 @@ int PageHost::run() {
     });
     m_timers = std::make_unique<ScriptTimers>(*m_engine);
     m_boxes = std::make_unique<MessageBoxes>(*m_engine, *m_window);
+    m_menus = std::make_unique<PopupMenus>();
     installGlobals();
 
     if (m_engine->run(m_options.script, source)) {
@@ -106,6 +107,7 @@ void PageHost::shutdown() {
     m_engine.reset();
     m_timers.reset();
     m_boxes.reset();
+    m_menus.reset();
     m_browser.reset();
     m_moniker.reset();
     m_window.reset();

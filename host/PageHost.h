@@ -8,6 +8,7 @@
 #include "host/ControlSite.h"
 #include "host/MessageBoxes.h"
 #include "host/PageHostOptions.h"
+#include "host/PopupMenus.h"
 #include "host/ScriptEngine.h"
 #include "host/ScriptTimers.h"
 
@@ -35,6 +36,7 @@ public:
     ScriptEngine& engine() { return *m_engine; }
     ScriptTimers& timers() { return *m_timers; }
     MessageBoxes& messageBoxes() { return *m_boxes; }
+    PopupMenus& popupMenus() { return *m_menus; }
     const BrowserWindow& window() const { return *m_window; }
     const PageHostOptions& options() const { return m_options; }
 
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<ScriptEngine> m_engine;
     std::unique_ptr<ScriptTimers> m_timers;
     std::unique_ptr<MessageBoxes> m_boxes;
+    std::unique_ptr<PopupMenus> m_menus;
     com::ComPtr<IMoniker> m_moniker;
     com::ComPtr<IWebBrowserApp> m_browser;
     std::vector<Control> m_controls;

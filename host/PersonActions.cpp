@@ -203,8 +203,19 @@ duk_ret_t PersonActions::clickHeader(duk_context* ctx) {
 }
 
 duk_ret_t PersonActions::chooseMenu(duk_context* ctx) {
-    ScriptError("host.chooseMenu: this platform shows no popup menus yet").push(ctx);
-    return duk_throw(ctx);
+    PopupMenus& menus = PageHost::current().popupMenus();
+    if (duk_is_number(ctx, 0)) {
+        menus.answerWithCommand(static_cast<UINT>(duk_get_uint(ctx, 0)));
+    } else if (duk_is_string(ctx, 0) && std::string(duk_get_string(ctx, 0)) != "") {
+        menus.answerWithCaption(duk_get_string(ctx, 0));
+    } else if (duk_is_null_or_undefined(ctx, 0) || duk_is_string(ctx, 0)) {
+        menus.answerWithNothing();
+    } else {
+        ScriptError("host.chooseMenu needs an entry's caption, its command number or null")
+            .push(ctx);
+        return duk_throw(ctx);
+    }
+    return 0;
 }
 
 duk_ret_t PersonActions::render(duk_context* ctx) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace sarnet::host {
 
@@ -66,13 +67,14 @@ DWORD ScriptTimers::untilNext() const {
 
 bool ScriptTimers::runDue() {
     const auto now = Clock::now();
-    std::vector<std::pair<std::uint64_t, int>> due;
+    // In the order they fell due; timers due at the same time in the order they were set.
+    std::vector<std::tuple<Clock::time_point, std::uint64_t, int>> due;
     for (const auto& [id, timer] : m_timers)
         if (timer.due <= now)
-            due.emplace_back(timer.order, id);
+            due.emplace_back(timer.due, timer.order, id);
     std::sort(due.begin(), due.end());
     duk_context* ctx = m_engine.context();
-    for (const auto& [order, id] : due) {
+    for (const auto& [when, order, id] : due) {
         auto found = m_timers.find(id);
         if (found == m_timers.end())
             continue; // cleared by an earlier timer

@@ -101,9 +101,12 @@ const ScriptCase kScriptCases[] = {
      "http://archive.test/pages/worklist.html 1 true\n"},
     {"timers run in order until none is left",
      "var n = 0;\n"
-     "var id = setInterval(function () { console.log('every', ++n); if (n == 3) clearInterval(id); "
+     "var id = setInterval(function () {\n"
+     "  console.log('every', ++n);\n"
+     "  if (n < 3) return;\n"
+     "  clearInterval(id);\n"
+     "  setTimeout(function (a, b) { console.log('late', a, b); }, 20, 'x', 2);\n"
      "}, 5);\n"
-     "setTimeout(function (a, b) { console.log('late', a, b); }, 40, 'x', 2);\n"
      "setTimeout(function () { console.log('first'); }, 0);\n"
      "clearTimeout(setTimeout(function () { console.log('never'); }, 1));\n"
      "console.log('script done');\n",
@@ -131,10 +134,25 @@ const ScriptCase kScriptCases[] = {
      "try { host.click(p, 7); } catch (e) { console.log(e.message); }\n"
      "try { host.key(p, 'Nope'); } catch (e) { console.log(e.message); }\n"
      "try { host.click({}, 0); } catch (e) { console.log(e.message); }\n",
-     "click 1\nkey 40\nclick 2\ndblclick 2\nrclick 0\ncolumn 1\n"
+     "click 1\nkey 40\nclick 2\ndblclick 2\n"
+     "[popup menu] &Reinstall | Remove (grayed) | About -> nothing\nrclick 0\ncolumn 1\n"
      "  Name | Number\n>*row 0 | 0\n  row 1 | 10\n  row 2 | 20\n\n"
      "host.click: the list has no row 7\nhost.key: unknown key \"Nope\"\n"
      "host.click needs a control of this page that is active in a window of its own\n"},
+    {"popup menus are answered by caption, command or not at all",
+     "var p = new ActiveXObject('Sarnet.Probe');\n"
+     "p.attachEvent('ListEvent', function (what, n) { if (what == 'command') console.log(what, n); "
+     "});\n"
+     "p.Fill(2);\n"
+     "host.chooseMenu('reinstall');\n"
+     "host.chooseMenu(103);\n"
+     "host.chooseMenu('Remove');\n"
+     "host.chooseMenu(null);\n"
+     "for (var i = 0; i < 4; i++) { host.rightClick(p, 0); host.sleep(1); }\n",
+     "[popup menu] &Reinstall | Remove (grayed) | About -> &Reinstall\ncommand 101\n"
+     "[popup menu] &Reinstall | Remove (grayed) | About -> About\ncommand 103\n"
+     "[popup menu] &Reinstall | Remove (grayed) | About -> nothing (Remove is grayed)\n"
+     "[popup menu] &Reinstall | Remove (grayed) | About -> nothing\n"},
     {"host arguments and address", "console.log(host.url, host.args.join('|'));\n",
      "http://archive.test/pages/worklist.html a|b c\n"},
 };

@@ -10,6 +10,7 @@
 #include "platform/com/ServerModule.h"
 #include "platform/comctl/CommCtrl.h"
 #include "platform/nls/Ansi.h"
+#include "platform/user/Menu.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Notify.h"
@@ -388,6 +389,10 @@ private:
         auto* self = reinterpret_cast<Probe*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
         if (msg == WM_NOTIFY && self)
             return self->notified(*reinterpret_cast<NMHDR*>(lParam), lParam);
+        if (msg == WM_COMMAND && self) {
+            self->listEvent(u"command", static_cast<LONG>(wParam));
+            return 0;
+        }
         return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
 
@@ -402,6 +407,8 @@ private:
                    : header.code == NM_DBLCLK ? u"dblclick"
                                               : u"rclick";
             row = reinterpret_cast<NMITEMACTIVATE*>(lParam)->iItem;
+            if (header.code == NM_RCLICK)
+                showMenu();
             break;
         case LVN_COLUMNCLICK:
             what = u"column";
@@ -414,12 +421,27 @@ private:
         default:
             return 0;
         }
+        listEvent(what, row);
+        return 0;
+    }
+
+    void listEvent(const char16_t* what, LONG row) {
         BSTR text = SysAllocString(what);
         m_points.fire(DIID__IProbeEvents, [&](IDispatch* sink) {
             return _IProbeEvents_Raise::ListEvent(sink, text, row);
         });
         SysFreeString(text);
-        return 0;
+    }
+
+    // The context menu of a right click; the choice comes back as WM_COMMAND.
+    void showMenu() {
+        HMENU menu = CreatePopupMenu();
+        AppendMenuA(menu, MF_STRING, 101, "&Reinstall");
+        AppendMenuA(menu, MF_STRING | MF_GRAYED, 102, "Remove");
+        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuA(menu, MF_STRING, 103, "About");
+        TrackPopupMenu(menu, TPM_RIGHTBUTTON, 0, 0, 0, m_window, nullptr);
+        DestroyMenu(menu);
     }
 
     // The tests place the page view 320 wide.
