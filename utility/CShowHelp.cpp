@@ -1,0 +1,151 @@
+#include "utility/CShowHelp.h"
+
+#include "platform/fs/ShellPath.h"
+#include "platform/kernel/HandleTable.h"
+#include "platform/kernel/Module.h"
+#include "platform/kernel/Process.h"
+#include "platform/user/Messages.h"
+#include "platform/user/Windowing.h"
+#include "utility/BstrAnsi.h"
+#include "utility/MorvaneModule.h"
+
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// The viewer last started through a ShowHelp object of this process.
+std::mutex g_viewerLock;
+HANDLE g_viewerProcess = nullptr; // guarded by g_viewerLock
+HANDLE g_viewerThread = nullptr;  // guarded by g_viewerLock
+DWORD g_viewerThreadId = 0;       // guarded by g_viewerLock
+
+} // namespace
+
+CShowHelp::CShowHelp() {
+    MorvaneModuleLock().lock();
+    forgetViewer();
+}
+
+CShowHelp::~CShowHelp() {
+    MorvaneModuleLock().unlock();
+}
+
+HRESULT CShowHelp::QueryInterface(REFIID riid, void** ppv) {
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IShowHelp) {
+        *ppv = static_cast<IShowHelp*>(this);
+    } else if (riid == IID_ISupportErrorInfo) {
+        *ppv = static_cast<ISupportErrorInfo*>(this);
+    } else if (riid == IID_IObjectSafety) {
+        *ppv = static_cast<IObjectSafety*>(this);
+    } else {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+}
+
+ULONG CShowHelp::AddRef() {
+    return ++m_refs;
+}
+
+ULONG CShowHelp::Release() {
+    const ULONG refs = --m_refs;
+    if (refs == 0)
+        delete this;
+    return refs;
+}
+
+HRESULT CShowHelp::ShowHelp(BSTR bstrHelpContext) {
+    const auto directory = helpDirectory();
+    if (!directory)
+        return E_FAIL;
+    std::string commandLine = "HH ";
+    appendHelpFile(commandLine, *directory, bstrHelpContext);
+    startViewer(commandLine);
+    return S_OK;
+}
+
+HRESULT CShowHelp::ShowHelp2(BSTR bstrHelpContext, BSTR bstrParams) {
+    const auto directory = helpDirectory();
+    if (!directory)
+        return E_FAIL;
+    // The options keep their space even when empty: "HH  C:\...".
+    std::string commandLine = "HH " + BstrAnsi::toAnsi(bstrParams) + " ";
+    appendHelpFile(commandLine, *directory, bstrHelpContext);
+    startViewer(commandLine);
+    return S_OK;
+}
+
+HRESULT CShowHelp::InterfaceSupportsErrorInfo(REFIID riid) {
+    return riid == IID_IShowHelp ? S_OK : S_FALSE;
+}
+
+std::optional<std::string> CShowHelp::helpDirectory() {
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCSTR>(&CShowHelp::helpDirectory), &module)) {
+        return std::nullopt;
+    }
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+    // A path cut off at the buffer's end names some other folder.
+    if (length == 0 || length >= MAX_PATH)
+        return std::nullopt;
+    PathRemoveFileSpecA(path);
+    return std::string(path);
+}
+
+void CShowHelp::appendHelpFile(std::string& commandLine, const std::string& directory,
+                               BSTR bstrHelpContext) {
+    commandLine += directory;
+    // A drive root already ends with the separator.
+    if (commandLine.empty() || commandLine.back() != '\\')
+        commandLine += '\\';
+    commandLine += BstrAnsi::toAnsi(bstrHelpContext);
+}
+
+void CShowHelp::startViewer(const std::string& commandLine) {
+    std::lock_guard lock(g_viewerLock);
+    if (g_viewerProcess) {
+        CloseHandle(g_viewerProcess);
+        g_viewerProcess = nullptr;
+        if (g_viewerThread) {
+            PostThreadMessageA(g_viewerThreadId, WM_QUIT, 0, 0);
+            CloseHandle(g_viewerThread);
+            g_viewerThread = nullptr;
+        }
+    }
+
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOW;
+    PROCESS_INFORMATION started = {};
+    // CreateProcessA may write into the command line it is given.
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &started)) {
+        return;
+    }
+    g_viewerProcess = started.hProcess;
+    g_viewerThread = started.hThread;
+    g_viewerThreadId = started.dwThreadId;
+}
+
+void CShowHelp::forgetViewer() {
+    std::lock_guard lock(g_viewerLock);
+    if (g_viewerProcess) {
+        CloseHandle(g_viewerProcess);
+        g_viewerProcess = nullptr;
+    }
+    if (g_viewerThread) {
+        CloseHandle(g_viewerThread);
+        g_viewerThread = nullptr;
+    }
+}
