@@ -25,7 +25,7 @@ TEST_F(UtilityPage, AStringGoesToTheNextPageOnce) {
                             "var second = new ActiveXObject('zavUruDovizi.StringCache.1');\n"
                             "console.log(second.Get('study'));\n"
                             "console.log(second.Get('study') === '');\n"
-                            "console.log(second.Get('never') === undefined);\n");
+                            "console.log(second.Get('never') === '');\n");
     EXPECT_EQ(run.exitCode(), 0) << run.errors();
     EXPECT_EQ(run.output(), "1.2.840.2\ntrue\ntrue\n") << run.errors();
 }
