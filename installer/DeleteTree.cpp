@@ -13,6 +13,9 @@ void DeleteTree(const std::string& directory, bool removeSelf) {
             const std::string path = directory + "\\" + found.cFileName;
             if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
                 DeleteFileA(path.c_str());
+            } else if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                // A linked directory belongs elsewhere: the link goes, its contents stay.
+                RemoveDirectoryA(path.c_str());
             } else if (std::strcmp(found.cFileName, ".") != 0 &&
                        std::strcmp(found.cFileName, "..") != 0) {
                 DeleteTree(path, true);

@@ -87,6 +87,25 @@ TEST(DeleteTree, EmptiesTheTreeAndRemovesTheTopOnlyWhenAsked) {
     }
 }
 
+TEST(DeleteTree, RemovesLinksWithoutFollowingThem) {
+    sarnet::test::TempPrefix prefix;
+    const fs::path top = prefix.driveC() / "Sarnet";
+    const fs::path outside = prefix.driveC() / "Outside";
+    fs::create_directories(top / "sub");
+    fs::create_directories(outside / "inner");
+    std::ofstream(outside / "data.txt") << "keep";
+    std::ofstream(outside / "inner" / "deep.txt") << "keep";
+    fs::create_directory_symlink(outside, top / "linked");
+    fs::create_directory_symlink(outside / "inner", top / "sub" / "nested");
+    fs::create_symlink(outside / "data.txt", top / "file.lnk");
+
+    DeleteTree("C:\\Sarnet", true);
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(top)));
+    EXPECT_TRUE(fs::exists(outside / "data.txt"));
+    EXPECT_TRUE(fs::exists(outside / "inner" / "deep.txt"));
+}
+
 TEST(DeleteTree, MissingDirectoryIsNoError) {
     sarnet::test::TempPrefix prefix;
     DeleteTree("C:\\Not there", true);

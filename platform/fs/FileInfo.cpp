@@ -13,6 +13,15 @@ DWORD FileInfo::attributes(const struct stat& st) {
     return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
 }
 
+DWORD FileInfo::linkAttributes(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        return 0;
+    }
+    const bool directory = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return FILE_ATTRIBUTE_REPARSE_POINT | (directory ? FILE_ATTRIBUTE_DIRECTORY : 0);
+}
+
 FILETIME FileInfo::fileTime(const struct timespec& time) {
     constexpr std::int64_t secondsFrom1601To1970 = 11644473600LL;
     const std::int64_t ticks =

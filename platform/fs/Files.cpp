@@ -47,6 +47,14 @@ bool fail(DWORD error) {
     return false;
 }
 
+bool unlinkOrError(const fs::path& path) {
+    if (::unlink(path.c_str()) != 0) {
+        SystemError::setFromErrno();
+        return false;
+    }
+    return true;
+}
+
 // Moves a file's bytes to a new name (the same-device rename having failed).
 bool copyContents(const fs::path& from, const fs::path& to) {
     std::error_code ec;
@@ -331,6 +339,10 @@ BOOL DeleteFileA(LPCSTR fileName) {
     if (!path) {
         return FALSE;
     }
+    // A link goes, never what it leads to; a link to a directory is removed as a directory.
+    if (const DWORD link = FileInfo::linkAttributes(*path); link != 0) {
+        return (link & FILE_ATTRIBUTE_DIRECTORY) ? fail(ERROR_ACCESS_DENIED) : unlinkOrError(*path);
+    }
     struct stat st {};
     if (!statOrError(*path, st)) {
         return FALSE;
@@ -341,11 +353,7 @@ BOOL DeleteFileA(LPCSTR fileName) {
     if (!sharesDeletion(st)) {
         return fail(ERROR_SHARING_VIOLATION);
     }
-    if (::unlink(path->c_str()) != 0) {
-        SystemError::setFromErrno();
-        return FALSE;
-    }
-    return TRUE;
+    return unlinkOrError(*path);
 }
 
 BOOL MoveFileA(LPCSTR existingFileName, LPCSTR newFileName) {
@@ -433,15 +441,19 @@ BOOL RemoveDirectoryA(LPCSTR pathName) {
     if (!path) {
         return FALSE;
     }
+    if (WindowsPath::isDriveRoot(*path)) {
+        return fail(ERROR_ACCESS_DENIED);
+    }
+    // A link to a directory goes itself; the directory it leads to is left as it is.
+    if (const DWORD link = FileInfo::linkAttributes(*path); link != 0) {
+        return (link & FILE_ATTRIBUTE_DIRECTORY) ? unlinkOrError(*path) : fail(ERROR_DIRECTORY);
+    }
     struct stat st {};
     if (!statOrError(*path, st)) {
         return FALSE;
     }
     if (!S_ISDIR(st.st_mode)) {
         return fail(ERROR_DIRECTORY);
-    }
-    if (WindowsPath::isDriveRoot(*path)) {
-        return fail(ERROR_ACCESS_DENIED);
     }
     if (::rmdir(path->c_str()) != 0) {
         return fail(errno == ENOTEMPTY || errno == EEXIST ? ERROR_DIR_NOT_EMPTY
@@ -452,8 +464,14 @@ BOOL RemoveDirectoryA(LPCSTR pathName) {
 
 DWORD GetFileAttributesA(LPCSTR fileName) {
     const auto path = WindowsPath::resolve(fileName);
+    if (!path) {
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (const DWORD link = FileInfo::linkAttributes(*path); link != 0) {
+        return link;
+    }
     struct stat st {};
-    if (!path || !statOrError(*path, st)) {
+    if (!statOrError(*path, st)) {
         return INVALID_FILE_ATTRIBUTES;
     }
     return FileInfo::attributes(st);

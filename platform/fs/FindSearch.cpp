@@ -44,7 +44,9 @@ void FindSearch::add(const std::filesystem::path& path, std::string_view ansiNam
         return; // gone since the listing
     }
     WIN32_FIND_DATAA data{};
-    data.dwFileAttributes = FileInfo::attributes(st);
+    // A link is listed as a link so that a walk through the tree does not descend into it.
+    const DWORD link = FileInfo::linkAttributes(path);
+    data.dwFileAttributes = link != 0 ? link : FileInfo::attributes(st);
     data.ftCreationTime = FileInfo::fileTime(st.st_ctim);
     data.ftLastAccessTime = FileInfo::fileTime(st.st_atim);
     data.ftLastWriteTime = FileInfo::fileTime(st.st_mtim);

@@ -343,6 +343,45 @@ TEST_F(FilesTest, CreatesAndRemovesFolders) {
     EXPECT_FALSE(exists("C:\\New"));
 }
 
+TEST_F(FilesTest, LinksAreRemovedAsThemselvesNeverThroughTheirTarget) {
+    makeFolder("C:\\Outside");
+    write("C:\\Outside\\keep.txt", "keep");
+    const struct {
+        const char* link;
+        const char* target; // Windows path of what the link leads to
+        BOOL (*call)(const char*);
+        bool removed;
+        DWORD error;
+        DWORD attributes;
+    } cases[] = {
+        {"C:\\dirlink", "C:\\Outside", RemoveDirectoryA, true, 0,
+         FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY},
+        {"C:\\dirlink", "C:\\Outside", DeleteFileA, false, ERROR_ACCESS_DENIED,
+         FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY},
+        {"C:\\filelink", "C:\\Outside\\keep.txt", DeleteFileA, true, 0,
+         FILE_ATTRIBUTE_REPARSE_POINT},
+        {"C:\\filelink", "C:\\Outside\\keep.txt", RemoveDirectoryA, false, ERROR_DIRECTORY,
+         FILE_ATTRIBUTE_REPARSE_POINT},
+        {"C:\\dangling", "C:\\Outside\\gone", DeleteFileA, true, 0, FILE_ATTRIBUTE_REPARSE_POINT},
+    };
+    // The target is read-only and held open without delete sharing: neither stops a link going.
+    SetFileAttributesA("C:\\Outside\\keep.txt", FILE_ATTRIBUTE_READONLY);
+    const auto held = open("C:\\Outside\\keep.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    ASSERT_NE(held, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        std::filesystem::create_symlink(unix(c.target), unix(c.link));
+        EXPECT_EQ(GetFileAttributesA(c.link), c.attributes);
+        SetLastError(0);
+        EXPECT_EQ(c.call(c.link), c.removed ? TRUE : FALSE);
+        EXPECT_EQ(GetLastError(), c.error);
+        std::error_code ec;
+        EXPECT_EQ(std::filesystem::is_symlink(unix(c.link), ec), !c.removed);
+        EXPECT_EQ(read("C:\\Outside\\keep.txt"), "keep");
+        std::filesystem::remove(unix(c.link), ec);
+    }
+}
+
 TEST_F(FilesTest, ReportsAndChangesAttributes) {
     write("C:\\file.txt", "x");
     EXPECT_EQ(GetFileAttributesA("C:\\file.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL));

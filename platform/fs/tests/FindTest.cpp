@@ -90,6 +90,30 @@ TEST_F(FindTest, ReportsSizesAndAttributes) {
     FindClose(h);
 }
 
+TEST_F(FindTest, ReportsLinksAsReparsePoints) {
+    std::filesystem::create_directory_symlink(unix("C:\\Data\\Sub"), unix("C:\\Data\\dirlink"));
+    std::filesystem::create_symlink(unix("C:\\Data\\alpha.txt"), unix("C:\\Data\\filelink"));
+    std::filesystem::create_symlink(unix("C:\\Data\\absent"), unix("C:\\Data\\dangling"));
+    const struct {
+        const char* pattern;
+        DWORD attributes;
+    } cases[] = {
+        {"C:\\Data\\dirlink", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY},
+        {"C:\\Data\\filelink", FILE_ATTRIBUTE_REPARSE_POINT},
+        {"C:\\Data\\dangling", FILE_ATTRIBUTE_REPARSE_POINT},
+        {"C:\\Data\\Sub", FILE_ATTRIBUTE_DIRECTORY},
+        {"C:\\Data\\dirlink\\..", FILE_ATTRIBUTE_DIRECTORY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        WIN32_FIND_DATAA data{};
+        HANDLE h = FindFirstFileA(c.pattern, &data);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(data.dwFileAttributes, c.attributes);
+        FindClose(h);
+    }
+}
+
 TEST_F(FindTest, FailsAsThePlatformDoes) {
     const struct {
         const char* pattern;
