@@ -38,6 +38,7 @@ HRESULT ControlSite::attach(IUnknown* control) {
 
 void ControlSite::detach() {
     com::ComPtr<ControlSite> keep(this);
+    m_attached = false;
     if (m_inPlace)
         m_inPlace->InPlaceDeactivate();
     m_inPlace.reset();

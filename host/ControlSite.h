@@ -25,6 +25,7 @@ public:
     HRESULT attach(IUnknown* control);
     // Deactivates and closes the control and takes its site away.
     void detach();
+    bool attached() const { return m_attached; }
 
     // The control's own window once it is active in place with one, else null.
     HWND controlWindow() const;
@@ -125,6 +126,7 @@ private:
     com::ComPtr<IOleObject> m_object;
     com::ComPtr<IOleInPlaceObject> m_inPlace;
     com::ComPtr<IOleInPlaceActiveObject> m_active;
+    bool m_attached = true;
     bool m_windowless = false;
     bool m_repaint = false;
     ULONG m_refs = 1;

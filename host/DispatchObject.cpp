@@ -96,6 +96,8 @@ DispatchObject::~DispatchObject() {
         byProxy().erase(m_proxy);
     if (m_events)
         m_events->disconnect();
+    if (m_site)
+        m_site->detach();
 }
 
 void DispatchObject::install(duk_context* ctx) {
@@ -128,6 +130,12 @@ void DispatchObject::push(duk_context* ctx, IDispatch* dispatch) {
     duk_push_proxy(ctx, 0);
     object->m_proxy = duk_get_heapptr(ctx, -1);
     byProxy()[object->m_proxy] = object;
+}
+
+void DispatchObject::setSite(duk_context* ctx, duk_idx_t index, ControlSite* site) {
+    auto found = byProxy().find(duk_get_heapptr(ctx, index));
+    if (found != byProxy().end())
+        found->second->m_site = site;
 }
 
 IDispatch* DispatchObject::dispatchOf(duk_context* ctx, duk_idx_t index) {

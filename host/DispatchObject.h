@@ -6,6 +6,7 @@
 // information; without it, a property get is tried first.
 #pragma once
 
+#include "host/ControlSite.h"
 #include "host/EventSink.h"
 #include "platform/com/Com.h"
 
@@ -26,6 +27,9 @@ public:
     static IDispatch* dispatchOf(duk_context* ctx, duk_idx_t index);
     // Releases every event connection while the engine still runs (at the page's end).
     static void disconnectAll();
+    // Gives the script object at `index` the site of its control: when the script lets go of
+    // the object, the control is taken off the page before it is released.
+    static void setSite(duk_context* ctx, duk_idx_t index, ControlSite* site);
 
     IDispatch* dispatch() const { return m_dispatch.get(); }
 
@@ -67,6 +71,7 @@ private:
     bool m_typeInfoRead = false;
     com::ComPtr<ITypeInfo> m_eventInfo;
     com::ComPtr<EventSink> m_events;
+    com::ComPtr<ControlSite> m_site;
     void* m_proxy = nullptr;
 };
 

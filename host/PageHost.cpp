@@ -182,8 +182,12 @@ bool PageHost::createObject(duk_context* ctx, const std::string& progId) {
             .push(ctx);
         return false;
     }
-    m_controls.push_back({object, site});
+    std::erase_if(m_controls, [](const Control& control) { return !control.site->attached(); });
+    com::ComPtr<IUnknown> identity;
+    object->QueryInterface(identity.put());
+    m_controls.push_back({identity.get(), site});
     DispatchObject::push(ctx, dispatch.get());
+    DispatchObject::setSite(ctx, -1, site.get());
     return true;
 }
 
@@ -195,8 +199,7 @@ ControlSite* PageHost::siteOf(duk_context* ctx, duk_idx_t index) const {
     if (FAILED(dispatch->QueryInterface(identity.put())))
         return nullptr;
     for (const Control& control : m_controls) {
-        com::ComPtr<IUnknown> other;
-        if (SUCCEEDED(control.object->QueryInterface(other.put())) && other == identity)
+        if (control.identity == identity.get() && control.site->attached())
             return control.site.get();
     }
     return nullptr;

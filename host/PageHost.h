@@ -53,8 +53,10 @@ public:
     void pumpFor(DWORD milliseconds);
 
 private:
+    // A control the page created. The site lives until the control's script object goes (or
+    // the page ends); `identity` only tells which control a script object stands for.
     struct Control {
-        com::ComPtr<IUnknown> object;
+        IUnknown* identity;
         com::ComPtr<ControlSite> site;
     };
 

@@ -153,6 +153,12 @@ const ScriptCase kScriptCases[] = {
      "[popup menu] &Reinstall | Remove (grayed) | About -> About\ncommand 103\n"
      "[popup menu] &Reinstall | Remove (grayed) | About -> nothing (Remove is grayed)\n"
      "[popup menu] &Reinstall | Remove (grayed) | About -> nothing\n"},
+    {"a control the script lets go of leaves the page",
+     "for (var i = 0; i < 20; i++) new ActiveXObject('Sarnet.Probe').Fill(1);\n"
+     "Duktape.gc();\n"
+     "var kept = new ActiveXObject('Sarnet.Probe');\n"
+     "console.log(kept.Live, kept.Activated);\n",
+     "1 true\n"},
     {"host arguments and address", "console.log(host.url, host.args.join('|'));\n",
      "http://archive.test/pages/worklist.html a|b c\n"},
 };

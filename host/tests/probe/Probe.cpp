@@ -24,6 +24,9 @@ namespace {
 
 sarnet::com::ModuleLock& moduleLock();
 
+// Probes alive in the process.
+std::atomic<LONG> g_live{0};
+
 std::u16string text(BSTR bstr) {
     return bstr ? std::u16string(bstr, SysStringLen(bstr)) : std::u16string();
 }
@@ -34,7 +37,10 @@ class Probe final : public sarnet::com::DispatchImpl<IProbe>,
                     public IOleObject,
                     public IOleInPlaceObject {
 public:
-    Probe() : m_points(this, {DIID__IProbeEvents}) { moduleLock().lock(); }
+    Probe() : m_points(this, {DIID__IProbeEvents}) {
+        moduleLock().lock();
+        ++g_live;
+    }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
         if (!ppv)
@@ -222,6 +228,10 @@ public:
         *plCalls = m_calls;
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE get_Live(LONG* plLive) override {
+        *plLive = g_live;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE Fill(LONG lRows) override {
         if (!m_list)
             return E_UNEXPECTED;
@@ -359,6 +369,7 @@ public:
 
 private:
     ~Probe() {
+        --g_live;
         InPlaceDeactivate();
         if (m_site)
             m_site->Release();
