@@ -24,6 +24,7 @@ constexpr DWORD kProbeBlock = 256;
 constexpr DWORD kResponseInfoSize = 1024;
 constexpr DWORD kCacheEntryBufferSize = 4096;
 constexpr DWORD kCookieOrHistory = COOKIE_CACHE_ENTRY | URLHISTORY_CACHE_ENTRY;
+constexpr DWORD kFirstErrorStatus = 400;
 
 // Turns UTF-16LE blocks into ANSI text. A character split between two blocks (an odd byte,
 // or the first half of a surrogate pair) waits for the next block.
@@ -72,6 +73,16 @@ bool isErrorPage(const std::string& firstBlock) {
            start.find("The page cannot be found") != std::string::npos;
 }
 
+// A server that answers with an error status (a missing file, no permission) has not sent the
+// resource, whatever its error page holds. Local files have no status.
+bool isErrorStatus(HINTERNET request) {
+    DWORD status = 0;
+    DWORD length = sizeof status;
+    return HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
+                          &length, nullptr) &&
+           status >= kFirstErrorStatus;
+}
+
 // The local path of a file: URL, "file://" cut off; "file:///C:/..." also names drive C.
 std::string fileUrlPath(const std::string& url) {
     std::string path = url.size() > 7 ? url.substr(7) : std::string();
@@ -117,6 +128,9 @@ WORD CUtilInstall::ReadUrlText(const std::string& url, std::string* text) {
         return OpenFailed;
     }
     text->clear();
+    if (isErrorStatus(m_request.get())) {
+        return ErrorPage;
+    }
     Utf16Blocks utf16;
     bool isUtf16 = false;
     bool first = true;
@@ -158,6 +172,9 @@ WORD CUtilInstall::GetRemoteFileSize(const std::string& url, DWORD* size) {
     if (!file) {
         return OpenFailed;
     }
+    if (isErrorStatus(file.get())) {
+        return NoData;
+    }
     char start[kMinimumFileSize];
     DWORD read = 0;
     if (!InternetReadFile(file.get(), start, kMinimumFileSize, &read) || read < kMinimumFileSize) {
@@ -187,7 +204,7 @@ WORD CUtilInstall::DownloadFile(const std::string& url, const std::string& local
     if (localPath.empty() || !m_internet) {
         return Failed;
     }
-    if (OpenUrl(url) != Success) {
+    if (OpenUrl(url) != Success || isErrorStatus(m_request.get())) {
         return OpenFailed;
     }
     const auto backslash = localPath.rfind('\\');

@@ -17,9 +17,10 @@ public:
         Success = 0,
         Failed = 18,      // no session, a missing argument, or a stopped download
         NoBackslash = 21, // the local target path names no directory
-        ErrorPage = 24,   // the server sent an error page instead of the text
-        OpenFailed = 25,  // the URL cannot be opened
-        NoData = 26,      // no text, a file under 128 bytes, a failed read, or no size
+        ErrorPage = 24,   // the server sent an error page or status instead of the text
+        OpenFailed = 25,  // the URL cannot be opened, or a download finds no file there
+        NoData = 26,      // no text, a missing file or one under 128 bytes, a failed read, or
+                          // no size
         WriteFailed = 27, // the local file cannot be created or fully written
     };
 

@@ -8,9 +8,11 @@
 #include "platform/kernel/LastError.h"
 #include "platform/nls/Conversions.h"
 #include "platform/registry/Registry.h"
+#include "platform/user/Messages.h"
 #include "platform/user/Windowing.h"
 #include "tests/support/TempPrefix.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -27,6 +30,11 @@ using sarnet::test::ScriptedServer;
 using sarnet::test::TestCertificates;
 
 enum class Transport { Http, Https, File };
+
+const char* const kNotFoundPage =
+    "<html><head><title>Not Found</title></head><body><h1>Not Found</h1>"
+    "<p>The requested file is not on this server. Check the address and try again.</p>"
+    "</body></html>";
 
 std::string pattern(std::size_t size) {
     std::string text;
@@ -78,12 +86,14 @@ struct ProgressRecorder {
     std::vector<Message> messages;
     std::atomic<bool>* continueFlag = nullptr;
     std::size_t stopAfter = 0;
+    std::vector<std::thread::id> handledOn;
 
     static ProgressRecorder* current;
 
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_INSTALL_PROGRESS && current != nullptr) {
             current->messages.push_back({message, wParam, lParam});
+            current->handledOn.push_back(std::this_thread::get_id());
             if (current->continueFlag != nullptr &&
                 current->messages.size() == current->stopAfter) {
                 current->continueFlag->store(false);
@@ -159,7 +169,9 @@ protected:
         m_server->routes().Get(R"(/(.*))", [this](const httplib::Request& q, httplib::Response& r) {
             const auto it = m_files.find(q.matches[1]);
             if (it == m_files.end()) {
+                // Long enough to pass for a file, and without "404" in it: the status counts.
                 r.status = 404;
+                r.set_content(kNotFoundPage, "text/html");
                 return;
             }
             r.set_content(it->second, "application/octet-stream");
@@ -266,13 +278,23 @@ TEST_P(UtilInstallTest, ErrorPagesAreRefusedAndOtherTextsAccepted) {
 }
 
 TEST_P(UtilInstallTest, MissingResourcesAndMissingArguments) {
+    const bool local = GetParam() == Transport::File;
     CUtilInstall transfer;
-    std::string text;
+    std::string text = "stale";
+    DWORD size = 7;
     EXPECT_EQ(transfer.ReadUrlText(url("x"), nullptr), CUtilInstall::Failed);
-    // A missing file on a server is an empty answer; a missing local file does not open.
-    EXPECT_EQ(transfer.ReadUrlText(url("missing.txt"), &text),
-              GetParam() == Transport::File ? CUtilInstall::OpenFailed : CUtilInstall::NoData);
     EXPECT_EQ(transfer.GetRemoteFileSize(url("missing.bin"), nullptr), CUtilInstall::Failed);
+    // A server's page for a missing file is never taken for the file.
+    EXPECT_EQ(transfer.ReadUrlText(url("missing.txt"), &text),
+              local ? CUtilInstall::OpenFailed : CUtilInstall::ErrorPage);
+    EXPECT_TRUE(local || text.empty());
+    EXPECT_EQ(transfer.GetRemoteFileSize(url("missing.bin"), &size),
+              local ? CUtilInstall::OpenFailed : CUtilInstall::NoData);
+    EXPECT_EQ(size, 7u);
+    EXPECT_EQ(transfer.DownloadFile(url("missing.bin"), "C:\\dl\\missing.bin", nullptr, 0, 0,
+                                    nullptr, nullptr),
+              CUtilInstall::OpenFailed);
+    EXPECT_FALSE(localExists("C:\\dl\\missing.bin"));
 }
 
 TEST_P(UtilInstallTest, RemoteSizesUnder128BytesCountAsMissing) {
@@ -295,9 +317,6 @@ TEST_P(UtilInstallTest, RemoteSizesUnder128BytesCountAsMissing) {
             EXPECT_EQ(found, size);
         }
     }
-    DWORD found = 0;
-    EXPECT_EQ(transfer.GetRemoteFileSize(url("missing.bin"), &found),
-              GetParam() == Transport::File ? CUtilInstall::OpenFailed : CUtilInstall::NoData);
 }
 
 TEST_P(UtilInstallTest, DownloadWritesTheFileAndReportsEveryRead) {
@@ -359,6 +378,40 @@ TEST_P(UtilInstallTest, DownloadStoppedByItsContinueFlagLeavesNoFile) {
     DestroyWindow(window);
 }
 
+TEST_P(UtilInstallTest, WorkerDownloadReportsToTheWindowsThreadWhichCanStopIt) {
+    publish("big.bin", binary(10 * CUtilInstall::kDownloadBlock));
+    ProgressRecorder recorder;
+    std::atomic<bool> running{true};
+    recorder.continueFlag = &running;
+    recorder.stopAfter = 3;
+    const HWND window = recorder.create();
+    const std::string address = url("big.bin");
+    std::atomic<bool> done{false};
+    WORD result = 0;
+    std::thread worker([&] {
+        CUtilInstall transfer;
+        result = transfer.DownloadFile(address, "C:\\dl\\big.bin", window, WM_INSTALL_PROGRESS, 2,
+                                       nullptr, &running);
+        done = true;
+    });
+    // Each progress message waits for this thread to handle it.
+    while (!done) {
+        MSG message{};
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageA(&message);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    worker.join();
+    EXPECT_EQ(result, CUtilInstall::Failed);
+    ASSERT_EQ(recorder.messages.size(), 3u);
+    for (const auto& id : recorder.handledOn) {
+        EXPECT_EQ(id, std::this_thread::get_id());
+    }
+    EXPECT_FALSE(localExists("C:\\dl\\big.bin"));
+    DestroyWindow(window);
+}
+
 TEST_P(UtilInstallTest, DownloadFailuresGiveTheirResults) {
     publish("a.bin", binary(1000));
     CUtilInstall transfer;
@@ -371,12 +424,6 @@ TEST_P(UtilInstallTest, DownloadFailuresGiveTheirResults) {
     EXPECT_EQ(transfer.DownloadFile(url("a.bin"), "C:\\dl\\a.bin", nullptr, 0, 0, nullptr, nullptr),
               CUtilInstall::WriteFailed);
     EXPECT_TRUE(std::filesystem::is_directory(m_prefix.driveC() / "dl" / "a.bin"));
-    if (GetParam() == Transport::File) {
-        EXPECT_EQ(transfer.DownloadFile(url("missing.bin"), "C:\\dl\\b.bin", nullptr, 0, 0, nullptr,
-                                        nullptr),
-                  CUtilInstall::OpenFailed);
-        EXPECT_FALSE(localExists("C:\\dl\\b.bin"));
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, UtilInstallTest,
