@@ -35,8 +35,8 @@ std::string value(const std::string& key, const char* name = nullptr) {
     return result == ERROR_SUCCESS ? data : "<missing>";
 }
 
-// Records nothing; the proxy only needs something to hold.
-class Target final : public IUnknown {
+// An IWidget that does nothing; the proxy only needs something to hold.
+class Target final : public IWidget {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override {
         *ppv = nullptr;
@@ -44,6 +44,34 @@ public:
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
     ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE get_BackColor(OLE_COLOR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_BackColor(OLE_COLOR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Store(BSTR, LONG, SHORT, VARIANT_BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Fetch(BSTR, BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Count(LONG* plCount) override {
+        *plCount = 5;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Objects(IUnknown*, IDispatch*, VARIANT_BOOL*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Echo(VARIANT, VARIANT, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Swap(LONG, LONG*, BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_Title(BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_Title(BSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Fail(LONG) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Sizes(ULONG, INT, DOUBLE, DOUBLE*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_Label(BSTR*) override { return E_NOTIMPL; }
+
     ULONG refs = 1;
 };
 
@@ -103,6 +131,9 @@ TEST(ProxyStub, ClassObjectAndProxiesHoldTheModule) {
     ASSERT_EQ(factory->CreateProxy(IID_IWidget, &target, GetCurrentThreadId(), proxy.putVoid()),
               S_OK);
     EXPECT_EQ(target.refs, 2u);
+    LONG count = 0;
+    EXPECT_EQ(proxy->Count(&count), S_OK); // reaches the target
+    EXPECT_EQ(count, 5);
     factory.reset();
     EXPECT_EQ(NdrDllCanUnloadNow(&buffer), S_FALSE); // the proxy still runs the module's code
     proxy.reset();
