@@ -347,6 +347,9 @@ duk_ret_t DispatchObject::trapGet(duk_context* ctx) {
             if (FAILED(hr)) {
                 if (name == "toString" || name == "valueOf") {
                     duk_push_c_function(ctx, describe, 0);
+                } else if (name == "toJSON") {
+                    // JSON.stringify asks for it; a COM object has none.
+                    duk_push_undefined(ctx);
                 } else {
                     ScriptError("Object doesn't support property or method '" + name + "' (" +
                                     ScriptError::hex(hr) + ")",

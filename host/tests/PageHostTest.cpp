@@ -61,8 +61,8 @@ const ScriptCase kScriptCases[] = {
      "var p = new ActiveXObject('Sarnet.Probe');\n"
      "var q = p.Echo(p);\n"
      "q.Title = 'same';\n"
-     "console.log(p.Title, typeof q);\n",
-     "same object\n"},
+     "console.log(p.Title, typeof q, String(q), JSON.stringify({p: p}));\n",
+     "same object [object ActiveXObject] {\"p\":{}}\n"},
     {"script arrays as IDispatchEx",
      "var p = new ActiveXObject('Sarnet.Probe');\n"
      "var rows = [7, 'Smith', 'CT', 8, 'Jones'];\n"
