@@ -12,22 +12,15 @@ namespace sarnet::host {
 
 namespace {
 
-constexpr const char* kHandler = "\xFF"
-                                 "dispatchHandler";
-constexpr const char* kAttach = "\xFF"
-                                "attachEvent";
-constexpr const char* kDetach = "\xFF"
-                                "detachEvent";
-constexpr const char* kObject = "\xFF"
-                                "object";
-constexpr const char* kTarget = "\xFF"
-                                "target";
-constexpr const char* kId = "\xFF"
-                            "id";
-constexpr const char* kName = "\xFF"
-                              "name";
-const std::string kMethodCache = "\xFF"
-                                 "m:";
+// Keys that begin with byte 0xFF are hidden symbols, which scripts cannot see or enumerate.
+constexpr const char* kHandler = "\377dispatchHandler";
+constexpr const char* kAttach = "\377attachEvent";
+constexpr const char* kDetach = "\377detachEvent";
+constexpr const char* kObject = "\377object";
+constexpr const char* kTarget = "\377target";
+constexpr const char* kId = "\377id";
+constexpr const char* kName = "\377name";
+const std::string kMethodCache = "\377m:";
 
 std::unordered_map<void*, DispatchObject*>& byProxy() {
     static std::unordered_map<void*, DispatchObject*> objects;

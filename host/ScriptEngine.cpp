@@ -8,8 +8,8 @@ namespace sarnet::host {
 
 namespace {
 
-constexpr const char* kReferences = "\xFF"
-                                    "references";
+// In the heap stash, under a hidden key (byte 0xFF first) that scripts cannot reach.
+constexpr const char* kReferences = "\377references";
 
 void fatal(void* udata, const char* message) {
     std::fprintf(stderr, "pagehost: script engine failure: %s\n", message ? message : "");
