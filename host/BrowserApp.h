@@ -3,14 +3,14 @@
 // place. Navigation and the browser's bars are not played.
 #pragma once
 
-#include "platform/com/Com.h"
+#include "host/UntypedDispatch.h"
 
 #include <atomic>
 #include <string>
 
 namespace sarnet::host {
 
-class BrowserApp final : public IWebBrowserApp {
+class BrowserApp final : public UntypedDispatch<IWebBrowserApp> {
 public:
     // A new object with one reference.
     static BrowserApp* create(HWND window, std::u16string url);
@@ -19,10 +19,6 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
 
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames,
-                                            LCID lcid, DISPID* rgDispId) override;
     HRESULT STDMETHODCALLTYPE Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
                                      DISPPARAMS* pDispParams, VARIANT* pVarResult,
                                      EXCEPINFO* pExcepInfo, UINT* puArgErr) override;

@@ -4,7 +4,7 @@
 // A windowless control's InvalidateRect asks the page window for a repaint.
 #pragma once
 
-#include "platform/com/Com.h"
+#include "host/UntypedDispatch.h"
 
 #include <string>
 
@@ -14,7 +14,7 @@ class ControlSite final : public IOleClientSite,
                           public IOleInPlaceSiteWindowless,
                           public IOleInPlaceFrame,
                           public IServiceProvider,
-                          public IDispatch {
+                          public UntypedDispatch<IDispatch> {
 public:
     // A new site with one reference; the control gets `position` in `pageWindow`.
     static ControlSite* create(HWND pageWindow, HWND browserWindow, const RECT& position,
@@ -105,10 +105,6 @@ public:
                                            void** ppvObject) override;
 
     // IDispatch: the ambient properties
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames,
-                                            LCID lcid, DISPID* rgDispId) override;
     HRESULT STDMETHODCALLTYPE Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
                                      DISPPARAMS* pDispParams, VARIANT* pVarResult,
                                      EXCEPINFO* pExcepInfo, UINT* puArgErr) override;

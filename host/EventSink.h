@@ -4,7 +4,7 @@
 #pragma once
 
 #include "host/ScriptEngine.h"
-#include "platform/com/Com.h"
+#include "host/UntypedDispatch.h"
 
 #include <map>
 #include <memory>
@@ -12,7 +12,7 @@
 
 namespace sarnet::host {
 
-class EventSink final : public IDispatch {
+class EventSink final : public UntypedDispatch<IDispatch> {
 public:
     // A new sink with one reference, answering to `events` (the dispinterface's IID).
     static EventSink* create(ScriptEngine& engine, const IID& events);
@@ -30,10 +30,6 @@ public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames,
-                                            LCID lcid, DISPID* rgDispId) override;
     HRESULT STDMETHODCALLTYPE Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
                                      DISPPARAMS* pDispParams, VARIANT* pVarResult,
                                      EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
