@@ -7,7 +7,6 @@
 #include "platform/user/Messages.h"
 #include "platform/user/Windowing.h"
 #include "utility/BstrAnsi.h"
-#include "utility/MorvaneModule.h"
 
 #include <mutex>
 #include <vector>
@@ -23,40 +22,29 @@ DWORD g_viewerThreadId = 0;       // guarded by g_viewerLock
 } // namespace
 
 CShowHelp::CShowHelp() {
-    MorvaneModuleLock().lock();
     forgetViewer();
 }
 
-CShowHelp::~CShowHelp() {
-    MorvaneModuleLock().unlock();
-}
-
 HRESULT CShowHelp::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IShowHelp) {
-        *ppv = static_cast<IShowHelp*>(this);
-    } else if (riid == IID_ISupportErrorInfo) {
-        *ppv = static_cast<ISupportErrorInfo*>(this);
-    } else if (riid == IID_IObjectSafety) {
-        *ppv = static_cast<IObjectSafety*>(this);
-    } else {
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
+    return outerQueryInterface(riid, ppv);
 }
 
 ULONG CShowHelp::AddRef() {
-    return ++m_refs;
+    return outerAddRef();
 }
 
 ULONG CShowHelp::Release() {
-    const ULONG refs = --m_refs;
-    if (refs == 0)
-        delete this;
-    return refs;
+    return outerRelease();
+}
+
+void* CShowHelp::findInterface(REFIID riid) {
+    if (riid == IID_IDispatch || riid == IID_IShowHelp)
+        return static_cast<IShowHelp*>(this);
+    if (riid == IID_ISupportErrorInfo)
+        return static_cast<ISupportErrorInfo*>(this);
+    if (riid == IID_IObjectSafety)
+        return static_cast<IObjectSafety*>(this);
+    return nullptr;
 }
 
 HRESULT CShowHelp::ShowHelp(BSTR bstrHelpContext) {

@@ -6,21 +6,17 @@
 #include "Morvane.h"
 #include "platform/com/DispatchImpl.h"
 #include "platform/com/ErrorInfo.h"
+#include "utility/AggregatableObject.h"
 #include "utility/CSafeForScripting.h"
 
-#include <atomic>
 #include <optional>
 #include <string>
 
 class CShowHelp final : public sarnet::com::DispatchImpl<IShowHelp>,
                         public ISupportErrorInfo,
-                        public CSafeForScripting {
+                        public CSafeForScripting,
+                        public AggregatableObject<CShowHelp> {
 public:
-    // Forgets the current viewer without ending it.
-    CShowHelp();
-    CShowHelp(const CShowHelp&) = delete;
-    CShowHelp& operator=(const CShowHelp&) = delete;
-
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
@@ -31,7 +27,13 @@ public:
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID riid) override;
 
 private:
-    ~CShowHelp();
+    friend class AggregatableObject<CShowHelp>;
+    // Forgets the current viewer without ending it.
+    CShowHelp();
+    ~CShowHelp() = default;
+
+    // IShowHelp (with IDispatch), ISupportErrorInfo and IObjectSafety only.
+    void* findInterface(REFIID riid);
 
     // The folder of this deliverable's module file; nothing when the module path is unknown.
     static std::optional<std::string> helpDirectory();
@@ -42,6 +44,4 @@ private:
     // Asks the current viewer to quit, starts the new one and remembers it.
     static void startViewer(const std::string& commandLine);
     static void forgetViewer();
-
-    std::atomic<ULONG> m_refs{1};
 };

@@ -4,7 +4,6 @@
 #include "platform/com/ComPtr.h"
 #include "platform/xml/XmlDom.h"
 #include "utility/BstrAnsi.h"
-#include "utility/MorvaneModule.h"
 
 #include <mutex>
 #include <new>
@@ -20,38 +19,24 @@ std::vector<std::string> g_values; // guarded by g_tableLock
 
 } // namespace
 
-CStringCache::CStringCache() {
-    MorvaneModuleLock().lock();
-}
-
-CStringCache::~CStringCache() {
-    MorvaneModuleLock().unlock();
-}
-
 HRESULT CStringCache::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IStringCache) {
-        *ppv = static_cast<IStringCache*>(this);
-    } else if (riid == IID_IObjectSafety) {
-        *ppv = static_cast<IObjectSafety*>(this);
-    } else {
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
+    return outerQueryInterface(riid, ppv);
 }
 
 ULONG CStringCache::AddRef() {
-    return ++m_refs;
+    return outerAddRef();
 }
 
 ULONG CStringCache::Release() {
-    const ULONG refs = --m_refs;
-    if (refs == 0)
-        delete this;
-    return refs;
+    return outerRelease();
+}
+
+void* CStringCache::findInterface(REFIID riid) {
+    if (riid == IID_IDispatch || riid == IID_IStringCache)
+        return static_cast<IStringCache*>(this);
+    if (riid == IID_IObjectSafety)
+        return static_cast<IObjectSafety*>(this);
+    return nullptr;
 }
 
 HRESULT CStringCache::Set(BSTR bstrName, BSTR bstrString) {

@@ -5,18 +5,15 @@
 
 #include "Morvane.h"
 #include "platform/com/DispatchImpl.h"
+#include "utility/AggregatableObject.h"
 #include "utility/CSafeForScripting.h"
 
-#include <atomic>
 #include <string>
 
 class CStringCache final : public sarnet::com::DispatchImpl<IStringCache>,
-                           public CSafeForScripting {
+                           public CSafeForScripting,
+                           public AggregatableObject<CStringCache> {
 public:
-    CStringCache();
-    CStringCache(const CStringCache&) = delete;
-    CStringCache& operator=(const CStringCache&) = delete;
-
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
@@ -29,12 +26,15 @@ public:
     static size_t slotCount();
 
 private:
-    ~CStringCache();
+    friend class AggregatableObject<CStringCache>;
+    CStringCache() = default;
+    ~CStringCache() = default;
+
+    // IStringCache (with IDispatch) and IObjectSafety only.
+    void* findInterface(REFIID riid);
 
     // Stores the value under the first slot named `name`, or in a new slot.
     static void store(const std::string& name, const std::string& value);
     // Takes the value of the first slot named `name` and empties that slot.
     static bool take(const std::string& name, std::string& value);
-
-    std::atomic<ULONG> m_refs{1};
 };

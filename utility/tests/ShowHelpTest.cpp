@@ -19,7 +19,9 @@ using sarnet::com::BString;
 using sarnet::com::ComPtr;
 
 ComPtr<IShowHelp> newShowHelp() {
-    return ComPtr<IShowHelp>::adopt(new CShowHelp());
+    ComPtr<IShowHelp> help;
+    EXPECT_EQ(CShowHelp::createInstance(nullptr, IID_IShowHelp, help.putVoid()), S_OK);
+    return help;
 }
 
 BString bstr(const char16_t* text) {

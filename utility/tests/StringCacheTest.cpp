@@ -22,7 +22,9 @@ using sarnet::com::ComPtr;
 
 // A new object as its class factory makes it.
 ComPtr<IStringCache> newCache() {
-    return ComPtr<IStringCache>::adopt(new CStringCache());
+    ComPtr<IStringCache> cache;
+    EXPECT_EQ(CStringCache::createInstance(nullptr, IID_IStringCache, cache.putVoid()), S_OK);
+    return cache;
 }
 
 BString bstr(const char16_t* text) {

@@ -5,6 +5,7 @@
 #include "platform/com/tests/DispatchArgs.h"
 #include "platform/fs/PathMapper.h"
 #include "platform/fs/Prefix.h"
+#include "platform/kernel/Module.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempPrefix.h"
 
@@ -206,6 +207,38 @@ TEST_F(MorvaneServerTest, PagesDriveBothClassesByName) {
     EXPECT_EQ(starts[0].commandLine, "HH " + folder + "\\WebClient.chm::/worklist.htm");
     DispatchArgs missing;
     EXPECT_EQ(call(help.get(), u"ShowHelp2", missing, nullptr), DISP_E_BADPARAMCOUNT);
+}
+
+TEST_F(MorvaneServerTest, ObjectsAndAggregatesKeepTheModuleBusy) {
+    ASSERT_EQ(regsvr32({"/s", builtModule().string()}).exitCode(), 0);
+    auto cache = create(u"zavUruDovizi.StringCache");
+    ASSERT_TRUE(cache);
+    HMODULE module = LoadLibraryA(builtModule().c_str());
+    ASSERT_NE(module, nullptr);
+    auto canUnloadNow =
+        reinterpret_cast<LPFNCANUNLOADNOW>(GetProcAddress(module, "DllCanUnloadNow"));
+    ASSERT_NE(canUnloadNow, nullptr);
+    EXPECT_EQ(canUnloadNow(), S_FALSE);
+    cache.reset();
+    EXPECT_EQ(canUnloadNow(), S_OK);
+
+    // An aggregate gets the inner object's IUnknown, and only that.
+    struct Outer : IUnknown {
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+        ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+        ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    } outer;
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(u"ShowHelp.ShowHelp", &clsid), S_OK);
+    ComPtr<IUnknown> inner;
+    EXPECT_EQ(CoCreateInstance(clsid, &outer, CLSCTX_INPROC_SERVER, IID_IDispatch, inner.putVoid()),
+              CLASS_E_NOAGGREGATION);
+    ASSERT_EQ(CoCreateInstance(clsid, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown, inner.putVoid()),
+              S_OK);
+    EXPECT_EQ(canUnloadNow(), S_FALSE);
+    inner.reset();
+    EXPECT_EQ(canUnloadNow(), S_OK);
+    FreeLibrary(module);
 }
 
 TEST_F(MorvaneServerTest, InstalledAtADriveRootTheCommandLineHasOneSeparator) {
