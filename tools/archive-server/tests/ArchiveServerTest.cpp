@@ -1,3 +1,4 @@
+#include "platform/inet/tests/TestCertificates.h"
 #include "tests/support/ArchiveServerProcess.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TempPrefix.h"
@@ -5,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <openssl/pem.h>
 
 namespace {
 
@@ -93,6 +95,46 @@ TEST_F(ArchiveServerTest, AnswersEchoAndWorklist) {
     EXPECT_EQ(list->status, 200);
     EXPECT_NE(list->body.find("\"rows\":[1001,"), std::string::npos);
     EXPECT_NE(list->body.find("<ICON TYPE="), std::string::npos);
+}
+
+TEST_F(ArchiveServerTest, ServesHttpsWithTheGivenCertificate) {
+    using sarnet::test::TestCertificates;
+    const auto ca = TestCertificates::authority("Archive Test Root");
+    const auto issued = TestCertificates::server(ca, {"127.0.0.1"});
+    const auto certPath = m_dir.path() / "server.pem";
+    const auto keyPath = m_dir.path() / "server.key";
+    const auto caPath = m_dir.path() / "ca.pem";
+    const auto writePem = [](const std::filesystem::path& path, auto write) {
+        FILE* file = std::fopen(path.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(write(file), 1);
+        std::fclose(file);
+    };
+    writePem(certPath, [&](FILE* f) { return PEM_write_X509(f, issued.cert.get()); });
+    writePem(caPath, [&](FILE* f) { return PEM_write_X509(f, ca.cert.get()); });
+    writePem(keyPath, [&](FILE* f) {
+        return PEM_write_PrivateKey(f, issued.key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+    });
+
+    ArchiveServerProcess server(m_root, {"--tls", certPath.string(), keyPath.string()});
+    ASSERT_TRUE(server.running());
+    httplib::SSLClient client("127.0.0.1", server.port());
+    client.set_ca_cert_path(caPath.c_str());
+    client.enable_server_certificate_verification(true);
+    auto get = client.Get("/client/install.txt");
+    ASSERT_TRUE(get) << httplib::to_string(get.error());
+    EXPECT_EQ(get->status, 200);
+    EXPECT_EQ(get->body, "[version]\r\n1.0.0.1\r\n");
+    auto echo = client.Post("/echo", "a=1", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(echo);
+    EXPECT_EQ(echo->body, "a=1");
+}
+
+TEST_F(ArchiveServerTest, RefusesACertificateItCannotLoad) {
+    write(m_dir.path() / "bad.pem", "not a certificate");
+    ArchiveServerProcess server(m_root, {"--tls", (m_dir.path() / "bad.pem").string(),
+                                         (m_dir.path() / "bad.pem").string()});
+    EXPECT_FALSE(server.running());
 }
 
 TEST_F(ArchiveServerTest, StopsCleanlyOnTerminate) {
