@@ -2,6 +2,8 @@
 // 5,000 POSTs of 1 KiB to a loopback keep-alive server, the same exchanges from libcurl on five
 // threads, the TCP connections each opened, and how soon waitForResponse returns once an answer
 // is there.
+#include "relay/CRSThreadPool.h"
+
 #include "platform/com/Com.h"
 #include "platform/com/ComPtr.h"
 #include "platform/inet/tests/LoopbackServer.h"
@@ -147,6 +149,31 @@ Run relayRun() {
     return run;
 }
 
+// The same requests handed straight to a pool of workers: what the page's calls add shows as
+// the difference to the control's figure.
+Run workersRun() {
+    Server server;
+    Run run;
+    CRSResponseQueue queue;
+    CRSThreadPool pool;
+    if (!pool.Start(&queue))
+        return run;
+    const std::string context = server.server.url("/");
+    const auto begin = Clock::now();
+    for (int i = 0; i < kRequests; ++i)
+        pool.Dispatch(
+            std::make_unique<CRSRequest>(std::to_string(i), "svc", context, 0, payload()));
+    for (int i = 0; i < kRequests && queue.WaitForResponse(std::chrono::seconds(60)); ++i) {
+        if (queue.Front()->m_status == 0)
+            ++run.completed;
+        queue.RemoveFront();
+    }
+    run.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    run.connections = server.server.connections();
+    pool.Stop();
+    return run;
+}
+
 size_t collect(char* data, size_t size, size_t count, void* body) {
     static_cast<std::string*>(body)->append(data, size * count);
     return size * count;
@@ -244,14 +271,16 @@ int main() {
 
     // The machine is shared: alternate the two clients and keep each one's best round.
     Run relay;
+    Run workers;
     Run plain;
+    const auto keepBest = [](Run& best, const Run& round) {
+        if (best.completed == 0 || round.seconds < best.seconds)
+            best = round;
+    };
     for (int round = 0; round < kRounds; ++round) {
-        const Run relayRound = relayRun();
-        if (round == 0 || relayRound.seconds < relay.seconds)
-            relay = relayRound;
-        const Run plainRound = curlRun();
-        if (round == 0 || plainRound.seconds < plain.seconds)
-            plain = plainRound;
+        keepBest(relay, relayRun());
+        keepBest(workers, workersRun());
+        keepBest(plain, curlRun());
     }
     const std::vector<double> delays = latencies();
 
@@ -262,6 +291,8 @@ int main() {
                 "connections (goal: at most 5)\n",
                 relay.completed, kRequests, payload().size(), relay.seconds, relayRate,
                 relay.connections);
+    std::printf("relay workers alone (no page calls): %d in %.3f s: %.0f requests/s\n",
+                workers.completed, workers.seconds, workers.completed / workers.seconds);
     std::printf("libcurl, %d threads: %d of %d in %.3f s: %.0f requests/s, %zu TCP connections\n",
                 kThreads, plain.completed, kRequests, plain.seconds, plainRate, plain.connections);
     std::printf("relay / libcurl throughput: %.2f (goal: 0.9 or better)\n", relayRate / plainRate);
