@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -625,6 +626,79 @@ TEST_F(ControlFramework, DrawCallsTheControlsDrawingWithBounds) {
     FORMATETC format{};
     EXPECT_EQ(formats->Next(1, &format, nullptr), S_FALSE);
     EXPECT_EQ(as<IDataObject>()->QueryGetData(&format), DV_E_FORMATETC);
+}
+
+// Null pointers from a container are refused with an error, never followed.
+TEST_F(ControlFramework, NullPointersAreRefused) {
+    auto object = as<IOleObject>();
+    auto inPlace = as<IOleInPlaceObjectWindowless>();
+    auto view = as<IViewObjectEx>();
+    auto persist = as<IPersistStreamInit>();
+    auto storage = as<IPersistStorage>();
+    auto quick = as<IQuickActivate>();
+    auto data = as<IDataObject>();
+    auto classInfo = as<IProvideClassInfo2>();
+    auto points = as<IConnectionPointContainer>();
+    auto control = as<IOleControl>();
+    const RECT area = {0, 0, 1, 1};
+    QACONTROL qaControl{};
+    qaControl.cbSize = sizeof qaControl;
+    struct Case {
+        const char* call;
+        std::function<HRESULT()> run;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"GetClientSite", [&] { return object->GetClientSite(nullptr); }, E_POINTER},
+        {"GetExtent", [&] { return object->GetExtent(DVASPECT_CONTENT, nullptr); }, E_POINTER},
+        {"SetExtent", [&] { return object->SetExtent(DVASPECT_CONTENT, nullptr); }, E_POINTER},
+        {"GetMiscStatus", [&] { return object->GetMiscStatus(DVASPECT_CONTENT, nullptr); },
+         E_POINTER},
+        {"GetUserClassID", [&] { return object->GetUserClassID(nullptr); }, E_POINTER},
+        {"Advise", [&] { return object->Advise(nullptr, nullptr); }, E_POINTER},
+        {"GetWindow", [&] { return inPlace->GetWindow(nullptr); }, E_POINTER},
+        {"SetObjectRects", [&] { return inPlace->SetObjectRects(nullptr, nullptr); }, E_POINTER},
+        {"OnWindowMessage", [&] { return inPlace->OnWindowMessage(WM_NULL, 0, 0, nullptr); },
+         S_FALSE},
+        {"GetControlInfo", [&] { return control->GetControlInfo(nullptr); }, E_POINTER},
+        {"Draw",
+         [&] {
+             return view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, 0);
+         },
+         E_INVALIDARG},
+        {"GetRect", [&] { return view->GetRect(DVASPECT_CONTENT, nullptr); }, E_POINTER},
+        {"GetViewStatus", [&] { return view->GetViewStatus(nullptr); }, E_POINTER},
+        {"QueryHitPoint",
+         [&] { return view->QueryHitPoint(DVASPECT_CONTENT, &area, POINT{}, 0, nullptr); },
+         E_POINTER},
+        {"QueryHitRect",
+         [&] { return view->QueryHitRect(DVASPECT_CONTENT, nullptr, &area, 0, nullptr); },
+         E_POINTER},
+        {"GetAdvise", [&] { return view->GetAdvise(nullptr, nullptr, nullptr); }, S_OK},
+        {"GetClassID", [&] { return persist->GetClassID(nullptr); }, E_POINTER},
+        {"Load stream", [&] { return persist->Load(static_cast<IStream*>(nullptr)); }, E_POINTER},
+        {"Save stream", [&] { return persist->Save(static_cast<IStream*>(nullptr), TRUE); },
+         E_POINTER},
+        {"GetSizeMax", [&] { return persist->GetSizeMax(nullptr); }, E_POINTER},
+        {"Load storage", [&] { return storage->Load(nullptr); }, E_POINTER},
+        {"Save storage", [&] { return storage->Save(nullptr, TRUE); }, E_POINTER},
+        {"InitNew storage", [&] { return storage->InitNew(nullptr); }, E_POINTER},
+        {"QuickActivate", [&] { return quick->QuickActivate(nullptr, &qaControl); }, E_POINTER},
+        {"GetContentExtent", [&] { return quick->GetContentExtent(nullptr); }, E_POINTER},
+        {"GetPages", [&] { return as<ISpecifyPropertyPages>()->GetPages(nullptr); }, E_POINTER},
+        {"QueryGetData", [&] { return data->QueryGetData(nullptr); }, E_POINTER},
+        {"EnumFormatEtc", [&] { return data->EnumFormatEtc(DATADIR_GET, nullptr); }, E_POINTER},
+        {"DAdvise", [&] { return data->DAdvise(nullptr, 0, nullptr, nullptr); }, E_POINTER},
+        {"GetClassInfo", [&] { return classInfo->GetClassInfo(nullptr); }, E_POINTER},
+        {"GetGUID", [&] { return classInfo->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, nullptr); },
+         E_POINTER},
+        {"FindConnectionPoint",
+         [&] { return points->FindConnectionPoint(DIID__IWidgetEvents, nullptr); }, E_POINTER},
+        {"EnumConnectionPoints", [&] { return points->EnumConnectionPoints(nullptr); }, E_POINTER},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.run(), c.expected) << c.call;
 }
 
 } // namespace
