@@ -6,8 +6,11 @@
 
 #include "Pellago.h"
 #include "platform/com/ControlBase.h"
+#include "platform/com/InprocServers.h"
 #include "platform/com/tests/RegistryDump.h"
 #include "platform/inet/tests/ScriptedServer.h"
+#include "platform/kernel/Module.h"
+#include "platform/kernel/Resource.h"
 #include "platform/kernel/Threading.h"
 #include "platform/user/Marshaling.h"
 #include "platform/user/Messages.h"
@@ -324,6 +327,23 @@ TEST_F(RelayControlTest, OtherThreadsCallThroughTheRegisteredProxy) {
     EXPECT_TRUE(isProxy);
     EXPECT_EQ(started, S_OK);
     EXPECT_EQ(next().id, u"far");
+}
+
+// Releasing the last control joins its workers, so that the module can go with nothing of it
+// still running; the toolbox bitmap the registry names is in the module.
+TEST_F(RelayControlTest, ReleasedControlLetsTheModuleUnload) {
+    start(u"done", u"echo");
+    EXPECT_EQ(next().id, u"done");
+    start(u"left", u"echo"); // its answer is never read
+    HMODULE module = LoadLibraryA(pellago().c_str());
+    ASSERT_NE(module, nullptr);
+    HRSRC bitmap = FindResourceA(module, MAKEINTRESOURCEA(103), RT_BITMAP);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(SizeofResource(module, bitmap), 40u + 16 * 16 * 3); // header and pixels
+    FreeLibrary(module);
+    m_control.reset();
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(sarnet::com::InprocServers::loadedCount(), 0u);
 }
 
 // Every key and value of the class, its program identifiers and its application identifier,
