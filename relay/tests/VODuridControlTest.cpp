@@ -193,6 +193,22 @@ TEST_F(RelayControlTest, EmptyQueueAnswersStayHarmless) {
     }
 }
 
+TEST_F(RelayControlTest, ControlsShareNothing) {
+    PageObject second = create();
+    second.call(u"startRequest", {Value(u"theirs"), Value(wide(m_server.url("/"))), Value(u"hold"),
+                                  Value(u""), Value(LONG{0})});
+    ASSERT_TRUE(m_server.waitForArrivals(1));
+    // This control's cancel reaches only its own requests.
+    m_control.call(u"cancelRequest", {Value(u"theirs")});
+    m_server.releaseHeld();
+    EXPECT_EQ(second.call(u"waitForResponse").variant().boolVal, VARIANT_TRUE);
+    EXPECT_EQ(second.call(u"getRequestID").text(), u"theirs");
+    EXPECT_FALSE(hasResponse());
+    start(u"mine", u"echo");
+    EXPECT_EQ(next().id, u"mine");
+    EXPECT_EQ(second.call(u"getRequestID").text(), u"theirs");
+}
+
 TEST_F(RelayControlTest, CancelledRequestIsNeverDelivered) {
     start(u"held", u"/hold");
     ASSERT_TRUE(m_server.waitForArrivals(1));
