@@ -228,11 +228,18 @@ TEST_F(ComEndToEnd, RegisteredServerIsCreatedByProgIdCalledByNameAndUnloaded) {
     info.reset();
 
     // After the last release the module may go, and goes.
+    const HMODULE loaded = GetModuleHandleA(kInstalledAs);
+    ASSERT_NE(loaded, nullptr);
+    const auto canUnloadNow =
+        reinterpret_cast<HRESULT (*)()>(GetProcAddress(loaded, "DllCanUnloadNow"));
+    ASSERT_NE(canUnloadNow, nullptr);
+    EXPECT_EQ(canUnloadNow(), S_FALSE);
     ASSERT_EQ(point->Unadvise(cookie), S_OK);
     point.reset();
     points.reset();
     dispatch.reset();
     EXPECT_EQ(sink.refs(), 1u);
+    EXPECT_EQ(canUnloadNow(), S_OK);
     CoFreeUnusedLibraries();
     EXPECT_EQ(sarnet::com::InprocServers::loadedCount(), 0u);
 #ifndef __SANITIZE_ADDRESS__
