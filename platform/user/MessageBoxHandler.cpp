@@ -35,7 +35,7 @@ int MessageBoxHandler::show(HWND owner, const std::string& caption, const std::s
     if (handler)
         return handler(owner, caption, text, type);
     // One write, so that boxes of several threads don't interleave.
-    const std::string line = "[MessageBox] " + caption + ": " + text + "\n";
+    const std::string line = caption + ": " + text + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
     return defaultAnswer(type);

@@ -121,6 +121,6 @@ TEST(MessageBox, WithoutHandlerPrintsAndTakesTheDefaultButton) {
     for (const auto& c : cases) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", c.type), c.answer) << c.type;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "[MessageBox] caption: text\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "caption: text\n");
     }
 }
