@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 CTEST_FLAGS ?= --output-on-failure -j2 --timeout 300
 
-.PHONY: all deps configure build demo test test-sanitize clean
+.PHONY: all deps configure build demo test test-sanitize test-tsan clean
 
 all: build
 
@@ -27,5 +27,9 @@ test: build
 test-sanitize:
 	$(MAKE) test BUILD=build-asan BUILD_TYPE=Debug CMAKE_FLAGS=-DSARNET_SANITIZE=ON
 
+# The suite under ThreadSanitizer (slow; not part of .ci/run).
+test-tsan:
+	$(MAKE) test BUILD=build-tsan BUILD_TYPE=Debug CMAKE_FLAGS=-DSARNET_TSAN=ON
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-tsan

@@ -9,6 +9,9 @@ function(sarnet_add_test name)
     target_link_libraries(${name} PRIVATE platform sarnet_testsupport GTest::gtest_main
                           ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    if(SARNET_TSAN)
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/ThreadCheckerDefaults.cpp)
+    endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
         PROPERTIES ENVIRONMENT "SARNET_BUILD_BIN=${CMAKE_BINARY_DIR}/bin" TIMEOUT 300)
 endfunction()
