@@ -1,5 +1,6 @@
 #include "installer/CInstallScript.h"
 
+#include "installer/ComponentName.h"
 #include "installer/InstallLog.h"
 #include "installer/PathVariables.h"
 #include "installer/ScopedHandle.h"
@@ -21,11 +22,6 @@ constexpr DWORD kMaxScriptSize = 16 * 1024 * 1024;
 std::string cutAtLastBackslash(const std::string& path) {
     const auto backslash = path.rfind('\\');
     return backslash == std::string::npos ? std::string() : path.substr(0, backslash);
-}
-
-bool nameStaysInDestination(const std::string& name) {
-    return !name.empty() && name.find("..") == std::string::npos &&
-           name.find(':') == std::string::npos && name.front() != '\\' && name.front() != '/';
 }
 
 // A value is one line: a line break would smuggle further lines into the script.
@@ -237,7 +233,7 @@ bool CInstallScript::ParseComponentLine(const std::string& line, const std::stri
         return false;
     }
     std::string name = line.substr(0, comma);
-    if (!nameStaysInDestination(name)) {
+    if (!NameStaysInDirectory(name)) {
         return false;
     }
     record.fullPath = destination + "\\" + name;

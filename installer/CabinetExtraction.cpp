@@ -1,5 +1,7 @@
 #include "installer/CabinetExtraction.h"
 
+#include "installer/ComponentName.h"
+
 #include "platform/fs/Stdio.h"
 #include "platform/setup/Cabinets.h"
 
@@ -14,16 +16,11 @@ std::mutex g_extractionLock;
 std::string g_destination;
 bool* g_success = nullptr;
 
-bool staysInDestination(const std::string& name) {
-    return !name.empty() && name.find("..") == std::string::npos &&
-           name.find(':') == std::string::npos && name.front() != '\\' && name.front() != '/';
-}
-
 UINT fileInCabinet(FILE_IN_CABINET_INFO_A& info) {
     const std::string name = info.NameInCabinet != nullptr ? info.NameInCabinet : "";
     const std::string target = g_destination + "\\" + name;
     // A name that would leave the directory, or whose target does not fit, is not written.
-    if (!staysInDestination(name) || target.size() >= MAX_PATH) {
+    if (!NameStaysInDirectory(name) || target.size() >= MAX_PATH) {
         *g_success = false;
         return FILEOP_SKIP;
     }

@@ -1,5 +1,6 @@
 #include "installer/CUtilInstall.h"
 #include "installer/InstallMessages.h"
+#include "installer/tests/RecordingWindow.h"
 
 #include "platform/fs/PathMapper.h"
 #include "platform/inet/tests/LoopbackServer.h"
@@ -9,7 +10,6 @@
 #include "platform/nls/Conversions.h"
 #include "platform/registry/Registry.h"
 #include "platform/user/Messages.h"
-#include "platform/user/Windowing.h"
 #include "tests/support/TempPrefix.h"
 
 #include <chrono>
@@ -74,58 +74,6 @@ std::string readLocal(const std::string& windowsPath) {
 bool localExists(const std::string& windowsPath) {
     return std::filesystem::exists(*sarnet::PathMapper::toUnix(windowsPath));
 }
-
-// A window that records what the download tells it; it may clear a continue flag when the
-// n-th progress message arrives.
-struct ProgressRecorder {
-    struct Message {
-        UINT message;
-        WPARAM wParam;
-        LPARAM lParam;
-    };
-    std::vector<Message> messages;
-    std::atomic<bool>* continueFlag = nullptr;
-    std::size_t stopAfter = 0;
-    std::vector<std::thread::id> handledOn;
-
-    static ProgressRecorder* current;
-
-    static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_INSTALL_PROGRESS && current != nullptr) {
-            current->messages.push_back({message, wParam, lParam});
-            current->handledOn.push_back(std::this_thread::get_id());
-            if (current->continueFlag != nullptr &&
-                current->messages.size() == current->stopAfter) {
-                current->continueFlag->store(false);
-            }
-            return 0;
-        }
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-
-    HWND create() {
-        current = this;
-        static const bool registered = [] {
-            WNDCLASSEXA wc{};
-            wc.cbSize = sizeof wc;
-            wc.lpfnWndProc = procedure;
-            wc.lpszClassName = "SarnetProgressRecorder";
-            return RegisterClassExA(&wc) != 0;
-        }();
-        EXPECT_TRUE(registered);
-        return CreateWindowExA(0, "SarnetProgressRecorder", nullptr, 0, 0, 0, 0, 0, nullptr,
-                               nullptr, nullptr, nullptr);
-    }
-
-    LPARAM total() const {
-        LPARAM sum = 0;
-        for (const auto& m : messages) {
-            sum += m.lParam;
-        }
-        return sum;
-    }
-};
-ProgressRecorder* ProgressRecorder::current = nullptr;
 
 // Serves files by name over HTTP, over HTTPS with a CA that the prefix trusts, or as file:
 // URLs under C:\srv.
@@ -322,8 +270,8 @@ TEST_P(UtilInstallTest, RemoteSizesUnder128BytesCountAsMissing) {
 TEST_P(UtilInstallTest, DownloadWritesTheFileAndReportsEveryRead) {
     const std::size_t size = 3 * CUtilInstall::kDownloadBlock + 1000;
     publish("Pellago.dll", binary(size));
-    ProgressRecorder recorder;
-    const HWND window = recorder.create();
+    RecordingWindow recorder;
+    const HWND window = recorder.handle();
     ASSERT_NE(window, nullptr);
     std::atomic<bool> running{true};
     DWORD written = 0;
@@ -334,57 +282,53 @@ TEST_P(UtilInstallTest, DownloadWritesTheFileAndReportsEveryRead) {
               CUtilInstall::Success);
     EXPECT_EQ(written, size);
     EXPECT_EQ(readLocal(target), m_files["Pellago.dll"]);
-    ASSERT_EQ(recorder.messages.size(), 4u);
-    for (const auto& m : recorder.messages) {
+    ASSERT_EQ(recorder.progress().size(), 4u);
+    for (const auto& m : recorder.progress()) {
         EXPECT_EQ(m.wParam, 3u);
     }
-    EXPECT_EQ(recorder.messages.front().lParam, static_cast<LPARAM>(CUtilInstall::kDownloadBlock));
-    EXPECT_EQ(recorder.messages.back().lParam, 1000);
-    EXPECT_EQ(recorder.total(), static_cast<LPARAM>(size));
-    DestroyWindow(window);
+    EXPECT_EQ(recorder.progress().front().lParam,
+              static_cast<LPARAM>(CUtilInstall::kDownloadBlock));
+    EXPECT_EQ(recorder.progress().back().lParam, 1000);
+    EXPECT_EQ(recorder.progressTotal(), static_cast<LPARAM>(size));
 }
 
 TEST_P(UtilInstallTest, DownloadOfWholeBlocksEndsWithAnEmptyRead) {
     publish("exact.bin", binary(2 * CUtilInstall::kDownloadBlock));
-    ProgressRecorder recorder;
-    const HWND window = recorder.create();
+    RecordingWindow recorder;
+    const HWND window = recorder.handle();
     CUtilInstall transfer;
     DWORD written = 0;
     ASSERT_EQ(transfer.DownloadFile(url("exact.bin"), "C:\\dl\\exact.bin", window,
                                     WM_INSTALL_PROGRESS, 1, &written, nullptr),
               CUtilInstall::Success);
     EXPECT_EQ(written, 2 * CUtilInstall::kDownloadBlock);
-    ASSERT_EQ(recorder.messages.size(), 3u);
-    EXPECT_EQ(recorder.messages.back().lParam, 0);
-    DestroyWindow(window);
+    ASSERT_EQ(recorder.progress().size(), 3u);
+    EXPECT_EQ(recorder.progress().back().lParam, 0);
 }
 
 TEST_P(UtilInstallTest, DownloadStoppedByItsContinueFlagLeavesNoFile) {
     publish("big.bin", binary(10 * CUtilInstall::kDownloadBlock));
-    ProgressRecorder recorder;
+    RecordingWindow recorder;
     std::atomic<bool> running{true};
-    recorder.continueFlag = &running;
-    recorder.stopAfter = 2;
-    const HWND window = recorder.create();
+    recorder.stopAfterProgress(&running, 2);
+    const HWND window = recorder.handle();
     CUtilInstall transfer;
     DWORD written = 99;
     const std::string target = "C:\\dl\\big.bin";
     EXPECT_EQ(transfer.DownloadFile(url("big.bin"), target, window, WM_INSTALL_PROGRESS, 1,
                                     &written, &running),
               CUtilInstall::Failed);
-    EXPECT_EQ(recorder.messages.size(), 2u);
+    EXPECT_EQ(recorder.progress().size(), 2u);
     EXPECT_FALSE(localExists(target));
     EXPECT_EQ(written, 99u);
-    DestroyWindow(window);
 }
 
 TEST_P(UtilInstallTest, WorkerDownloadReportsToTheWindowsThreadWhichCanStopIt) {
     publish("big.bin", binary(10 * CUtilInstall::kDownloadBlock));
-    ProgressRecorder recorder;
+    RecordingWindow recorder;
     std::atomic<bool> running{true};
-    recorder.continueFlag = &running;
-    recorder.stopAfter = 3;
-    const HWND window = recorder.create();
+    recorder.stopAfterProgress(&running, 3);
+    const HWND window = recorder.handle();
     const std::string address = url("big.bin");
     std::atomic<bool> done{false};
     WORD result = 0;
@@ -404,12 +348,11 @@ TEST_P(UtilInstallTest, WorkerDownloadReportsToTheWindowsThreadWhichCanStopIt) {
     }
     worker.join();
     EXPECT_EQ(result, CUtilInstall::Failed);
-    ASSERT_EQ(recorder.messages.size(), 3u);
-    for (const auto& id : recorder.handledOn) {
-        EXPECT_EQ(id, std::this_thread::get_id());
+    ASSERT_EQ(recorder.progress().size(), 3u);
+    for (const auto& m : recorder.progress()) {
+        EXPECT_EQ(m.thread, std::this_thread::get_id());
     }
     EXPECT_FALSE(localExists("C:\\dl\\big.bin"));
-    DestroyWindow(window);
 }
 
 TEST_P(UtilInstallTest, DownloadFailuresGiveTheirResults) {

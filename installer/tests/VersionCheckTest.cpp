@@ -2,11 +2,11 @@
 
 #include "installer/InstallLog.h"
 #include "installer/InstallMessages.h"
+#include "installer/tests/RecordingWindow.h"
 
 #include "platform/fs/PathMapper.h"
 #include "platform/inet/tests/LoopbackServer.h"
 #include "platform/registry/Registry.h"
-#include "platform/user/Windowing.h"
 #include "tests/support/TempPrefix.h"
 
 #include <filesystem>
@@ -47,53 +47,6 @@ std::string script(const std::string& version, const std::string& components) {
 const std::string kComponents = "[components]\nPellago.dll,1\nTavira.dll,1\n"
                                 "[destination]\nC:\\Program Files\\SarnetClient\n"
                                 "[cab]\nHelp.cab,0\nAdminHelp.chm,0\n";
-
-// A window that keeps every installer message it receives, with a copy of its detail text.
-struct MessageRecorder {
-    struct Message {
-        UINT message;
-        WPARAM number;
-        std::string detail;
-    };
-    std::vector<Message> messages;
-    static MessageRecorder* current;
-
-    static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message >= WM_INSTALL_SCRIPT_REQUESTED && message <= WM_INSTALL_FINISHED &&
-            current != nullptr) {
-            const char* detail = reinterpret_cast<const char*>(lParam);
-            current->messages.push_back(
-                {message, wParam, message == WM_INSTALL_MESSAGE && detail ? detail : ""});
-            return 0;
-        }
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-
-    HWND create() {
-        current = this;
-        static const bool registered = [] {
-            WNDCLASSEXA wc{};
-            wc.cbSize = sizeof wc;
-            wc.lpfnWndProc = procedure;
-            wc.lpszClassName = "SarnetMessageRecorder";
-            return RegisterClassExA(&wc) != 0;
-        }();
-        EXPECT_TRUE(registered);
-        return CreateWindowExA(0, "SarnetMessageRecorder", nullptr, 0, 0, 0, 0, 0, nullptr, nullptr,
-                               nullptr, nullptr);
-    }
-
-    std::vector<WPARAM> numbers() const {
-        std::vector<WPARAM> result;
-        for (const auto& m : messages) {
-            if (m.message == WM_INSTALL_MESSAGE) {
-                result.push_back(m.number);
-            }
-        }
-        return result;
-    }
-};
-MessageRecorder* MessageRecorder::current = nullptr;
 
 class VersionCheckTest : public ::testing::Test {
 protected:
@@ -200,8 +153,8 @@ TEST_F(VersionCheckTest, ServerCheckRecordsSizesAndCountsTheHelpFile) {
         r.set_content(it->second, "application/octet-stream");
     });
     server.start();
-    MessageRecorder recorder;
-    ServerLocation location{server.url("/comp"), server.url(""), recorder.create()};
+    RecordingWindow recorder;
+    ServerLocation location{server.url("/comp"), server.url(""), recorder.handle()};
 
     InstallComponentList list;
     list.push_back(component("C:\\c\\Pellago.dll"));
@@ -216,24 +169,23 @@ TEST_F(VersionCheckTest, ServerCheckRecordsSizesAndCountsTheHelpFile) {
     EXPECT_EQ(list[2]->serverSize, 0u);
     EXPECT_EQ(total, 1500u);
     EXPECT_EQ(count, 3u);
-    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_TRUE(recorder.messages().empty());
 
     // A missing help file is not reported and not counted.
     files.erase("/lang_dep/Help.chm");
     ASSERT_TRUE(CheckFilesOnServer(transfer, list, location, total, count));
     EXPECT_EQ(total, 1300u);
     EXPECT_EQ(count, 2u);
-    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_TRUE(recorder.messages().empty());
 
     // A component the server lacks, or one under 128 bytes, stops the check with the result.
     list.push_back(component("C:\\c\\Tiny.dll"));
     EXPECT_FALSE(CheckFilesOnServer(transfer, list, location, total, count));
-    ASSERT_EQ(recorder.messages.size(), 1u);
-    EXPECT_EQ(recorder.messages[0].number, static_cast<WPARAM>(INSTALL_MSG_NO_DATA));
-    EXPECT_EQ(recorder.messages[0].detail, server.url("/comp/Tiny.dll"));
+    ASSERT_EQ(recorder.messages().size(), 1u);
+    EXPECT_EQ(recorder.messages()[0].wParam, static_cast<WPARAM>(INSTALL_MSG_NO_DATA));
+    EXPECT_EQ(recorder.messages()[0].detail, server.url("/comp/Tiny.dll"));
     EXPECT_NE(logText().find("Failed to check file on server: " + server.url("/comp/Tiny.dll")),
               std::string::npos);
-    DestroyWindow(location.window);
 }
 
 TEST_F(VersionCheckTest, WriteAccessCreatesOrRenamesAndLeavesEverythingAsItWas) {
@@ -341,8 +293,7 @@ namespace {
 
 class CheckInstallationTest : public VersionCheckTest {
 protected:
-    void SetUp() override { m_window = m_recorder.create(); }
-    void TearDown() override { DestroyWindow(m_window); }
+    void SetUp() override { m_window = m_recorder.handle(); }
 
     // Publishes the server's script as a file: URL.
     std::string publish(const std::string& text) {
@@ -351,7 +302,7 @@ protected:
     }
 
     const std::string m_probe = "C:\\WINDOWS\\SarnetClient\\TolvaneGam.txt";
-    MessageRecorder m_recorder;
+    RecordingWindow m_recorder;
     HWND m_window = nullptr;
 };
 
@@ -359,17 +310,17 @@ protected:
 
 TEST_F(CheckInstallationTest, WithoutAWindowNothingIsChecked) {
     EXPECT_FALSE(CheckInstallation(publish(script("1,0,0,0", kComponents)), nullptr, kApplication));
-    EXPECT_TRUE(m_recorder.messages.empty());
+    EXPECT_TRUE(m_recorder.messages().empty());
 }
 
 TEST_F(CheckInstallationTest, UnreadableScriptIsReportedWithItsUrl) {
     const std::string url = "file://C:\\srv\\missing.txt";
     EXPECT_FALSE(CheckInstallation(url, m_window, kApplication));
-    ASSERT_EQ(m_recorder.messages.size(), 2u);
-    EXPECT_EQ(m_recorder.messages[0].message, WM_INSTALL_SCRIPT_REQUESTED);
-    EXPECT_EQ(m_recorder.messages[1].message, WM_INSTALL_MESSAGE);
-    EXPECT_EQ(m_recorder.messages[1].number, static_cast<WPARAM>(INSTALL_MSG_OPEN_URL_FAILED));
-    EXPECT_EQ(m_recorder.messages[1].detail, url);
+    ASSERT_EQ(m_recorder.messages().size(), 2u);
+    EXPECT_EQ(m_recorder.messages()[0].message, WM_INSTALL_SCRIPT_REQUESTED);
+    EXPECT_EQ(m_recorder.messages()[1].message, WM_INSTALL_MESSAGE);
+    EXPECT_EQ(m_recorder.messages()[1].wParam, static_cast<WPARAM>(INSTALL_MSG_OPEN_URL_FAILED));
+    EXPECT_EQ(m_recorder.messages()[1].detail, url);
 }
 
 TEST_F(CheckInstallationTest, CurrentInstallationNeedsNoWriteAccess) {
@@ -378,9 +329,9 @@ TEST_F(CheckInstallationTest, CurrentInstallationNeedsNoWriteAccess) {
     writeLocal(m_probe, "x");
     writeLocal(m_probe + "-tmp", "x");
     EXPECT_TRUE(CheckInstallation(publish(script("2,0,0,0", kComponents)), m_window, kApplication));
-    ASSERT_EQ(m_recorder.messages.size(), 2u);
-    EXPECT_EQ(m_recorder.messages[0].message, WM_INSTALL_SCRIPT_REQUESTED);
-    EXPECT_EQ(m_recorder.messages[1].message, WM_INSTALL_SCRIPT_RECEIVED);
+    ASSERT_EQ(m_recorder.messages().size(), 2u);
+    EXPECT_EQ(m_recorder.messages()[0].message, WM_INSTALL_SCRIPT_REQUESTED);
+    EXPECT_EQ(m_recorder.messages()[1].message, WM_INSTALL_SCRIPT_RECEIVED);
 }
 
 TEST_F(CheckInstallationTest, NeededInstallationWithoutWriteAccessIsSignalled) {
@@ -404,7 +355,7 @@ TEST_F(CheckInstallationTest, NeededInstallationWithoutWriteAccessIsSignalled) {
                 writeLocal(m_probe, "x");
                 writeLocal(m_probe + "-tmp", "x");
             }
-            m_recorder.messages.clear();
+            m_recorder.clear();
             EXPECT_TRUE(
                 CheckInstallation(publish(script(c.server, kComponents)), m_window, kApplication))
                 << c.name;
