@@ -49,8 +49,6 @@ std::u16string stringOf(const VARIANT& value) {
 } // namespace
 
 HRESULT CGavelinTable::SetHeader(LONG position, const std::u16string& text, LONG width) {
-    if (position >= kMaxColumns)
-        return E_INVALIDARG;
     std::u16string caption = text;
     LVCOLUMNW column{};
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
@@ -60,8 +58,11 @@ HRESULT CGavelinTable::SetHeader(LONG position, const std::u16string& text, LONG
     column.iSubItem = position;
     SendMessageW(m_list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(position),
                  reinterpret_cast<LPARAM>(&column));
-    if (position >= 0 && position >= static_cast<LONG>(m_properties.size()))
-        m_properties.assign(static_cast<std::size_t>(position) + 1, kAppend);
+    // A new highest position gives a fresh table: earlier settings are gone.
+    if (position >= 0 && position >= m_columnCount) {
+        m_columnCount = std::int64_t{position} + 1;
+        m_properties.clear();
+    }
     return S_OK;
 }
 
@@ -73,6 +74,7 @@ HRESULT CGavelinTable::ClearHeader() {
             break;
     }
     m_properties.clear();
+    m_columnCount = 0;
     return S_OK;
 }
 
@@ -89,8 +91,12 @@ HRESULT CGavelinTable::GetHeaderWidth(LONG index, LONG* width) const {
 }
 
 HRESULT CGavelinTable::SetColumnProperty(LONG column, LONG property) {
-    if (column >= 0 && column < static_cast<LONG>(m_properties.size()))
-        m_properties[static_cast<std::size_t>(column)] = property;
+    if (column < 0 || column >= m_columnCount)
+        return S_OK;
+    if (property == kAppend)
+        m_properties.erase(column);
+    else
+        m_properties[column] = property;
     return S_OK;
 }
 
@@ -302,9 +308,8 @@ HRESULT CGavelinTable::ImportRows(IDispatchEx* array, LONG length, int columns) 
 }
 
 LONG CGavelinTable::PropertyOf(LONG column) const {
-    if (column < 0 || column >= static_cast<LONG>(m_properties.size()))
-        return kAppend;
-    return m_properties[static_cast<std::size_t>(column)];
+    const auto found = m_properties.find(column);
+    return found != m_properties.end() ? found->second : kAppend;
 }
 
 int CGavelinTable::FindRowByKey(LONG key) const {

@@ -7,14 +7,14 @@
 #include "listview/CellText.h"
 #include "platform/com/Com.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 class CGavelinTable {
 public:
     static constexpr int kMaxBadColumns = 20;
-    // Column positions beyond this are refused: each position has an entry in the property table.
-    static constexpr LONG kMaxColumns = 1024;
 
     explicit CGavelinTable(const CStatusIcons& icons) : m_icons(icons) {}
 
@@ -55,7 +55,10 @@ private:
     mutable std::u16string m_readBuffer; // reused by cell reads
     HWND m_list = nullptr;
     LONG m_insertPosition = 0;
-    std::vector<LONG> m_properties; // one per column position; its size is the column count
+    // 1 + the highest header position since ClearHeader; a page may name any position, so the
+    // property table holds only the entries that differ from appending text (3).
+    std::int64_t m_columnCount = 0;
+    std::map<LONG, LONG> m_properties;
     std::vector<LONG> m_badColumns;
     MergeTexts m_texts;
 };

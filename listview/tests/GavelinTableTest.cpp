@@ -62,12 +62,33 @@ TEST_F(GavelinTable, HeadersRebuildThePropertyTableWhenTheyRaiseTheColumnCount) 
     EXPECT_EQ(width, 100);
     EXPECT_EQ(table->GetHeaderWidth(0, nullptr), E_POINTER);
     EXPECT_EQ(table->SetHeader(-1, u"x", 10), S_OK);
-    EXPECT_EQ(table->SetHeader(CGavelinTable::kMaxColumns, u"x", 10), E_INVALIDARG);
-    EXPECT_EQ(table->SetHeader(0x7FFFFFFF, u"x", 10), E_INVALIDARG);
     table->ClearHeader();
     EXPECT_EQ(table->GetHeaderWidth(0, &width), S_OK);
     EXPECT_EQ(width, 100);
     EXPECT_EQ(table->PropertyOf(0), kAppend);
+}
+
+// A header at any position is a column: the list puts it after its last column, and the
+// property table reaches that position.
+TEST_F(GavelinTable, HeadersFarOutStillCountAsColumns) {
+    for (const LONG position : {LONG{1023}, LONG{1024}, LONG{5000}, LONG{0x7FFFFFFF}}) {
+        SCOPED_TRACE(position);
+        table->ClearHeader();
+        table->ClearTable();
+        EXPECT_EQ(table->SetHeader(position, u"far", 25), S_OK);
+        LONG width = 0;
+        table->GetHeaderWidth(0, &width);
+        EXPECT_EQ(width, 25);
+        table->SetColumnProperty(0, kSum);
+        table->SetColumnProperty(position, kReplace);
+        addRows({{1, {u"3"}}});
+        table->SetItemByKey(1, 0, u"4");
+        EXPECT_EQ(cell(0, 0), u"7");
+        EXPECT_EQ(table->PropertyOf(position), kReplace);
+        // Only a higher position rebuilds the table.
+        table->SetHeader(position - 1, u"near", 25);
+        EXPECT_EQ(table->PropertyOf(0), kSum);
+    }
 }
 
 TEST_F(GavelinTable, ReadsByIndexAndKeyWithTheirErrorResults) {
