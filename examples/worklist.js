@@ -186,6 +186,9 @@ function openHelp() {
     step('help', function () {
         help.ShowHelp('WebClient.chm::/worklist.htm');
         console.log('Help requested.');
+        // The browser stays a moment, so that the viewer shows what it opens and then ends
+        // with the browser.
+        host.sleep(1000);
     });
 }
 

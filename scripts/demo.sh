@@ -22,6 +22,10 @@ for deliverable in Pellago Gavelin Morvane; do
     fi
 done
 
+# The client's help file, which the installer leaves next to the components; ShowHelp opens it
+# from there.
+[ -f "$bin/WebClient.chm" ] || printf 'Sarnet demo help\n' > "$bin/WebClient.chm"
+
 portfile="$build/demo-server.port"
 "$bin/archive-server" --root "$www" --port 0 > "$portfile" &
 server=$!

@@ -34,7 +34,10 @@ TEST_F(UtilityPage, HelpRequestsSucceed) {
     auto run = scenario.run("var help = new ActiveXObject('ShowHelp.ShowHelp');\n"
                             "help.ShowHelp('WebClient.chm');\n"
                             "help.ShowHelp2('WebClient.chm', '-mapid 12');\n"
-                            "console.log('asked');\n");
+                            "console.log('asked');\n"
+                            // The viewer ends with the page that started it, once it has
+                            // seen that page running.
+                            "host.sleep(1000);\n");
     EXPECT_EQ(run.exitCode(), 0) << run.errors();
     EXPECT_NE(run.output().find("asked"), std::string::npos) << run.errors();
 }
