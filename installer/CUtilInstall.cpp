@@ -93,6 +93,24 @@ std::string fileUrlPath(const std::string& url) {
     return path;
 }
 
+// Reads a whole block: the connection hands out what has arrived, so a short read is not the
+// end of the resource; only an empty read is. Fewer than `size` bytes therefore means the
+// resource ended. False when a read failed (last error set), whatever it had read before.
+bool readBlock(HINTERNET request, char* buffer, DWORD size, DWORD* read) {
+    *read = 0;
+    while (*read < size) {
+        DWORD got = 0;
+        if (!InternetReadFile(request, buffer + *read, size - *read, &got)) {
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        *read += got;
+    }
+    return true;
+}
+
 // Ends a download that failed after its file was created.
 WORD abandonDownload(HANDLE file, const std::string& path, WORD result) {
     CloseHandle(file);
@@ -137,7 +155,7 @@ WORD CUtilInstall::ReadUrlText(const std::string& url, std::string* text) {
     for (;;) {
         char buffer[kTextBlock + 2] = {};
         DWORD read = 0;
-        if (!InternetReadFile(m_request.get(), buffer, kTextBlock, &read)) {
+        if (!readBlock(m_request.get(), buffer, kTextBlock, &read)) {
             // A text cut short by a broken connection is not the resource.
             text->clear();
             return NoData;
@@ -177,7 +195,7 @@ WORD CUtilInstall::GetRemoteFileSize(const std::string& url, DWORD* size) {
     }
     char start[kMinimumFileSize];
     DWORD read = 0;
-    if (!InternetReadFile(file.get(), start, kMinimumFileSize, &read) || read < kMinimumFileSize) {
+    if (!readBlock(file.get(), start, kMinimumFileSize, &read) || read < kMinimumFileSize) {
         return NoData;
     }
     DWORD found = INVALID_FILE_SIZE;
@@ -224,7 +242,7 @@ WORD CUtilInstall::DownloadFile(const std::string& url, const std::string& local
             return abandonDownload(file, localPath, Failed);
         }
         DWORD read = 0;
-        if (!InternetReadFile(m_request.get(), buffer.data(), kDownloadBlock, &read)) {
+        if (!readBlock(m_request.get(), buffer.data(), kDownloadBlock, &read)) {
             return abandonDownload(file, localPath, NoData);
         }
         DWORD written = 0;

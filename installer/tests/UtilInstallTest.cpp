@@ -404,6 +404,49 @@ TEST_F(UtilInstallServerTest, ConnectionDroppedMidDownloadLeavesNoFile) {
     EXPECT_FALSE(localExists(target));
 }
 
+// A slow server hands its answer out in pieces that fit no block; each piece is a short read,
+// and none of them may be taken for the end.
+TEST_F(UtilInstallServerTest, SlowServerDeliversTheWholeResource) {
+    const std::string data = binary(3 * CUtilInstall::kDownloadBlock + 100);
+    const std::string text = pattern(3000);
+    const ScriptedServer::Pacing pacing{700, 5};
+    ScriptedServer file("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(data.size()) +
+                            "\r\n\r\n" + data,
+                        pacing);
+    ScriptedServer script("HTTP/1.0 200 OK\r\n\r\n" + text, pacing);
+    // An error page whose telling words come in different pieces of the first block.
+    ScriptedServer errorPage("HTTP/1.0 200 OK\r\n\r\n<html><body>" + std::string(400, ' ') +
+                                 "Error 404</body></html>",
+                             {300, 5});
+    const auto address = [](const ScriptedServer& server, const std::string& path) {
+        return "http://127.0.0.1:" + std::to_string(server.port()) + path;
+    };
+
+    RecordingWindow recorder;
+    const HWND window = recorder.handle();
+    CUtilInstall transfer;
+    DWORD written = 0;
+    ASSERT_EQ(transfer.DownloadFile(address(file, "/Gavelin.dll"), "C:\\dl\\Gavelin.dll", window,
+                                    WM_INSTALL_PROGRESS, 1, &written, nullptr),
+              CUtilInstall::Success);
+    EXPECT_EQ(written, data.size());
+    EXPECT_TRUE(readLocal("C:\\dl\\Gavelin.dll") == data);
+    // Progress per whole block: three full ones, then the rest.
+    std::vector<LPARAM> counts;
+    for (const auto& m : recorder.progress()) {
+        counts.push_back(m.lParam);
+    }
+    const auto block = static_cast<LPARAM>(CUtilInstall::kDownloadBlock);
+    EXPECT_EQ(counts, (std::vector<LPARAM>{block, block, block, 100}));
+
+    std::string read;
+    EXPECT_EQ(transfer.ReadUrlText(address(script, "/install.txt"), &read), CUtilInstall::Success);
+    EXPECT_EQ(read, text);
+    EXPECT_EQ(transfer.ReadUrlText(address(errorPage, "/install.txt"), &read),
+              CUtilInstall::ErrorPage);
+    EXPECT_TRUE(read.empty());
+}
+
 TEST_F(UtilInstallServerTest, TextCutShortByTheServerIsNoText) {
     ScriptedServer server("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + pattern(1200));
     CUtilInstall transfer;

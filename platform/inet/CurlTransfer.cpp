@@ -188,8 +188,9 @@ DWORD CurlTransfer::read(void* buffer, DWORD size, DWORD& done) {
     }
     m_want = size;
     resumeIfRoom();
-    pumpUntil([this, size] { return buffered() >= size; });
-    if (buffered() < size && m_error != ERROR_SUCCESS) {
+    // Whatever has arrived is handed out at once; only an empty buffer waits for more.
+    pumpUntil([this, size] { return size == 0 || buffered() > 0; });
+    if (buffered() == 0 && m_error != ERROR_SUCCESS) {
         return m_error;
     }
     const size_t count = std::min<size_t>(size, buffered());

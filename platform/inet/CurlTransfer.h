@@ -43,8 +43,10 @@ public:
     // Sends the request and waits for the final response's headers: ERROR_SUCCESS or the
     // WinINet error that ended the exchange.
     DWORD start();
-    // Fills up to `size` bytes, fewer only at the end of the body: ERROR_SUCCESS or the error
-    // that ended the transfer before `size` bytes arrived.
+    // Hands out up to `size` bytes of what has arrived, waiting only while nothing has: a short
+    // read is not the end, only a read of 0 bytes is. Once the body received is used up, a
+    // transfer that failed reports its error (ERROR_INTERNET_CONNECTION_ABORTED for a peer that
+    // hung up mid-body).
     DWORD read(void* buffer, DWORD size, DWORD& done);
 
     // The final response's status line and headers, each ending in CRLF, then an empty line.

@@ -205,6 +205,9 @@ SARNET_API BOOL HttpQueryInfoA(HINTERNET request, DWORD infoLevel, LPVOID buffer
                                LPDWORD bufferLength, LPDWORD index);
 SARNET_API HINTERNET InternetOpenUrlA(HINTERNET internet, LPCSTR url, LPCSTR headers,
                                       DWORD headersLength, DWORD flags, DWORD_PTR context);
+// Hands out what has arrived, up to bytesToRead: a short read is not the end; a successful read
+// of 0 bytes is. A connection lost mid-body fails the read after its last bytes were handed out
+// (ERROR_INTERNET_CONNECTION_ABORTED, or ERROR_INTERNET_CONNECTION_RESET for a reset).
 SARNET_API BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD bytesToRead,
                                  LPDWORD bytesRead);
 SARNET_API DWORD InternetSetFilePointer(HINTERNET file, LONG distanceToMove,

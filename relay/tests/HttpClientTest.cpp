@@ -134,22 +134,39 @@ TEST_F(HttpClientTest, ClosedPortFailsInTheReadAfterTheSend) {
     EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK));
 }
 
-TEST_F(HttpClientTest, BodyCutShortFailsWithTheChunksReadBeforeIt) {
+TEST_F(HttpClientTest, BodyCutShortFailsWithEveryByteTheServerSent) {
     // Promises more than it sends: three whole chunks, then a few bytes, then it hangs up.
     std::string sent(3 * CRSHttpClient::kReadChunk + 10, '\0');
     for (size_t i = 0; i < sent.size(); ++i) {
         sent[i] = static_cast<char>(i * 31 + i / 97);
     }
     ScriptedServer server("HTTP/1.0 200 OK\r\nContent-Length: 300000\r\n\r\n" + sent);
-    std::string response;
+    std::string response = "kept:";
     EXPECT_FALSE(m_client.Execute("http://127.0.0.1:" + std::to_string(server.port()) + "/svc", "x",
                                   response));
-    EXPECT_EQ(response, sent.substr(0, 3 * CRSHttpClient::kReadChunk));
+    EXPECT_TRUE(response == "kept:" + sent) << response.size() << " bytes";
     EXPECT_EQ(m_boxes.texts(), std::vector<std::string>{kReadFailed});
     // The client goes on serving later requests.
     response.clear();
     ASSERT_TRUE(post("/echo", "again", response));
     EXPECT_EQ(response, "again");
+}
+
+TEST_F(HttpClientTest, SlowServerDeliversTheWholeBody) {
+    std::string sent(CRSHttpClient::kReadChunk + 5000, '\0');
+    for (size_t i = 0; i < sent.size(); ++i) {
+        sent[i] = static_cast<char>('A' + i % 37);
+    }
+    for (const std::string& head :
+         {"HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(sent.size()) + "\r\n\r\n",
+          std::string("HTTP/1.0 200 OK\r\n\r\n")}) {
+        ScriptedServer server(head + sent, {4000, 5});
+        std::string response;
+        EXPECT_TRUE(m_client.Execute("http://127.0.0.1:" + std::to_string(server.port()) + "/svc",
+                                     "x", response));
+        EXPECT_TRUE(response == sent) << response.size() << " bytes";
+    }
+    EXPECT_TRUE(m_boxes.boxes().empty());
 }
 
 struct RefusedCase {

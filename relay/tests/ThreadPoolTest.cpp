@@ -73,11 +73,15 @@ TEST_F(ThreadPoolTest, EachOutcomeHasItsStatusAndMessage) {
     ASSERT_TRUE(dispatch("done", "/echo", "payload"));
     ASSERT_TRUE(dispatch("uncombined", std::string(2100, 'u'), "payload"));
     ASSERT_TRUE(dispatch("failed", closed, "payload"));
+    // A server that hangs up mid-body: what it sent is the data, but the request failed.
+    const std::string sent = "partial answer " + std::string(70000, 'p');
+    ScriptedServer cutting("HTTP/1.0 200 OK\r\nContent-Length: 90000\r\n\r\n" + sent);
+    ASSERT_TRUE(dispatch("cut", "http://127.0.0.1:" + std::to_string(cutting.port()) + "/svc"));
     std::map<std::string, Response> byId;
-    for (auto& response : collect(m_queue, 3)) {
+    for (auto& response : collect(m_queue, 4)) {
         byId[response.id] = response;
     }
-    ASSERT_EQ(byId.size(), 3u);
+    ASSERT_EQ(byId.size(), 4u);
     EXPECT_EQ(byId["done"].status, 0);
     EXPECT_EQ(byId["done"].message, "Request Completed.");
     EXPECT_EQ(byId["done"].data, "payload");
@@ -87,8 +91,12 @@ TEST_F(ThreadPoolTest, EachOutcomeHasItsStatusAndMessage) {
     EXPECT_EQ(byId["failed"].status, -1);
     EXPECT_EQ(byId["failed"].message, "Request Failed!");
     EXPECT_EQ(byId["failed"].data, "");
-    // Only the failed exchange told the user; the uncombined request sent nothing.
-    EXPECT_EQ(m_boxes.texts(), std::vector<std::string>{"InternetReadFile failed!"});
+    EXPECT_EQ(byId["cut"].status, -1);
+    EXPECT_EQ(byId["cut"].message, "Request Failed!");
+    EXPECT_TRUE(byId["cut"].data == sent) << byId["cut"].data.size() << " bytes";
+    // Only the failed exchanges told the user; the uncombined request sent nothing.
+    EXPECT_EQ(m_boxes.texts(),
+              (std::vector<std::string>{"InternetReadFile failed!", "InternetReadFile failed!"}));
     EXPECT_EQ(m_server.seen().size(), 1u);
 }
 

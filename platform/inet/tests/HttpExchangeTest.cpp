@@ -234,10 +234,13 @@ TEST_F(HttpExchangeTest, ClosedPortFailsTheSendNotTheConnect) {
               static_cast<DWORD>(ERROR_INTERNET_CANNOT_CONNECT));
 }
 
-TEST_F(HttpExchangeTest, ConnectionDroppedMidBodyFailsTheRead) {
+TEST_F(HttpExchangeTest, ConnectionDroppedMidBodyHandsOutEveryByteThenFailsTheRead) {
     // Promises 100000 bytes, sends 3000, hangs up.
-    ScriptedServer server("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" +
-                          std::string(3000, 'd'));
+    std::string sent(3000, '\0');
+    for (size_t i = 0; i < sent.size(); ++i) {
+        sent[i] = static_cast<char>(i * 13 + i / 199);
+    }
+    ScriptedServer server("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + sent);
     for (const DWORD chunk : {DWORD{512}, DWORD{65536}}) {
         HINTERNET session = InternetOpenA("t", 0, nullptr, nullptr, 0);
         const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/x";
@@ -246,11 +249,13 @@ TEST_F(HttpExchangeTest, ConnectionDroppedMidBodyFailsTheRead) {
         ASSERT_NE(request, nullptr) << GetLastError();
         std::string body;
         EXPECT_FALSE(readAll(request, chunk, body)) << chunk;
-        const DWORD error = GetLastError();
-        EXPECT_TRUE(error == ERROR_INTERNET_CONNECTION_ABORTED ||
-                    error == ERROR_INTERNET_CONNECTION_RESET)
-            << error;
-        EXPECT_LE(body.size(), 3000u);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_CONNECTION_ABORTED));
+        EXPECT_TRUE(body == sent) << chunk << ": " << body.size() << " bytes";
+        // The failure stays: a further read neither succeeds nor hands out anything.
+        char more[16];
+        DWORD read = 7;
+        EXPECT_FALSE(InternetReadFile(request, more, sizeof more, &read));
+        EXPECT_EQ(read, 0u);
         InternetCloseHandle(session);
     }
 }
@@ -281,29 +286,55 @@ TEST_F(HttpExchangeTest, ServerThatAnswersNothingFailsTheSend) {
         << error;
 }
 
-TEST_F(HttpExchangeTest, ReadsFillTheBufferUntilTheEnd) {
+TEST_F(HttpExchangeTest, LargeBodyArrivesWholeAndEndsWithAnEmptyRead) {
     HINTERNET session = InternetOpenA("t", 0, nullptr, nullptr, 0);
     HINTERNET request = InternetOpenUrlA(session, m_server.url("/big").c_str(), nullptr, 0,
                                          INTERNET_FLAG_RELOAD, 0);
     ASSERT_NE(request, nullptr) << GetLastError();
-    const std::string expected = bigBody();
     std::string body;
-    std::string buffer(16348, '\0');
-    for (;;) {
-        DWORD read = 0;
-        ASSERT_TRUE(InternetReadFile(request, buffer.data(), 16348, &read));
-        body.append(buffer.data(), read);
-        if (read < 16348) {
-            // Only the last read comes up short.
-            EXPECT_EQ(body.size(), expected.size());
-            break;
-        }
-    }
-    EXPECT_TRUE(body == expected);
+    ASSERT_TRUE(readAll(request, 16348, body)) << GetLastError();
+    EXPECT_TRUE(body == bigBody()) << body.size();
     DWORD read = 1;
-    EXPECT_TRUE(InternetReadFile(request, buffer.data(), 16348, &read));
+    char buffer[16];
+    EXPECT_TRUE(InternetReadFile(request, buffer, sizeof buffer, &read));
     EXPECT_EQ(read, 0u);
     InternetCloseHandle(session);
+}
+
+// A slow server's pieces are handed out as they come: reads come up short long before the end,
+// and only an empty read ends the body, whether its length was announced or not.
+TEST_F(HttpExchangeTest, SlowBodyIsHandedOutInPiecesAndArrivesWhole) {
+    std::string sent(12000, '\0');
+    for (size_t i = 0; i < sent.size(); ++i) {
+        sent[i] = static_cast<char>('a' + i % 23);
+    }
+    for (const bool announced : {true, false}) {
+        const std::string head =
+            announced
+                ? "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(sent.size()) + "\r\n\r\n"
+                : std::string("HTTP/1.0 200 OK\r\n\r\n");
+        ScriptedServer server(head + sent, {1000, 20});
+        HINTERNET session = InternetOpenA("t", 0, nullptr, nullptr, 0);
+        const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/slow";
+        HINTERNET request =
+            InternetOpenUrlA(session, url.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0);
+        ASSERT_NE(request, nullptr) << GetLastError();
+        std::string body;
+        std::string buffer(16348, '\0');
+        int shortReads = 0;
+        for (;;) {
+            DWORD read = 0;
+            ASSERT_TRUE(InternetReadFile(request, buffer.data(), 16348, &read)) << GetLastError();
+            if (read == 0) {
+                break;
+            }
+            shortReads += read < 16348 ? 1 : 0;
+            body.append(buffer.data(), read);
+        }
+        EXPECT_TRUE(body == sent) << announced << ": " << body.size() << " bytes";
+        EXPECT_GT(shortReads, 1) << announced;
+        InternetCloseHandle(session);
+    }
 }
 
 TEST_F(HttpExchangeTest, QueryInfoAnswersStatusLengthAndHeaders) {
@@ -355,7 +386,7 @@ TEST_F(HttpExchangeTest, SetFilePointerToTheEndGivesTheSize) {
     char head[128];
     DWORD read = 0;
     ASSERT_TRUE(InternetReadFile(request, head, sizeof head, &read));
-    EXPECT_EQ(read, sizeof head);
+    EXPECT_GT(read, 0u);
     EXPECT_EQ(InternetSetFilePointer(request, 0, nullptr, FILE_END, 0), bigBody().size());
     ASSERT_TRUE(InternetReadFile(request, head, sizeof head, &read));
     EXPECT_EQ(read, 0u);

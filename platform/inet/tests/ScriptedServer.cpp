@@ -1,6 +1,8 @@
 #include "platform/inet/tests/ScriptedServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
@@ -27,7 +29,10 @@ int listenOnLoopback(int& port) {
 
 } // namespace
 
-ScriptedServer::ScriptedServer(std::string answer) : m_answer(std::move(answer)) {
+ScriptedServer::ScriptedServer(std::string answer) : ScriptedServer(std::move(answer), Pacing{}) {}
+
+ScriptedServer::ScriptedServer(std::string answer, Pacing pacing)
+    : m_answer(std::move(answer)), m_pacing(pacing) {
     m_listener = listenOnLoopback(m_port);
     m_thread = std::thread([this] { serve(); });
 }
@@ -54,30 +59,48 @@ void ScriptedServer::serve() {
         if (client < 0) {
             continue;
         }
-        // Read the request head, answer, close.
-        std::string request;
-        char buffer[4096];
-        while (request.find("\r\n\r\n") == std::string::npos) {
-            pollfd readable{client, POLLIN, 0};
-            if (::poll(&readable, 1, 2000) <= 0) {
-                break;
-            }
-            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-            if (n <= 0) {
-                break;
-            }
-            request.append(buffer, static_cast<size_t>(n));
+        answer(client);
+        ::close(client);
+    }
+}
+
+void ScriptedServer::answer(int client) {
+    // Read the request head.
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        pollfd readable{client, POLLIN, 0};
+        if (::poll(&readable, 1, 2000) <= 0) {
+            return;
         }
-        size_t sent = 0;
-        while (sent < m_answer.size()) {
-            const ssize_t n =
-                ::send(client, m_answer.data() + sent, m_answer.size() - sent, MSG_NOSIGNAL);
+        const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            return;
+        }
+        request.append(buffer, static_cast<size_t>(n));
+    }
+    const size_t piece = m_pacing.piece > 0 ? m_pacing.piece : m_answer.size();
+    for (size_t sent = 0; sent < m_answer.size() && !m_stop;) {
+        if (sent > 0 && m_pacing.pauseMs > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_pacing.pauseMs));
+        }
+        const size_t end = std::min(m_answer.size(), sent + piece);
+        while (sent < end) {
+            const ssize_t n = ::send(client, m_answer.data() + sent, end - sent, MSG_NOSIGNAL);
             if (n <= 0) {
-                break;
+                return;
             }
             sent += static_cast<size_t>(n);
         }
-        ::close(client);
+    }
+    // Hang up in order: what the client sent and nobody read (a request body) would otherwise
+    // make the close a reset, which may discard answer bytes the client has not read yet.
+    ::shutdown(client, SHUT_WR);
+    for (int waited = 0; waited < 2000 && !m_stop; waited += 50) {
+        pollfd readable{client, POLLIN, 0};
+        if (::poll(&readable, 1, 50) > 0 && ::recv(client, buffer, sizeof buffer, 0) <= 0) {
+            return;
+        }
     }
 }
 
