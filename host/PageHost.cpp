@@ -103,11 +103,13 @@ void PageHost::shutdown() {
     for (Control& control : m_controls)
         control.site->detach();
     m_controls.clear();
+    // Boxes that controls show while they are released (a worker being stopped, say) get the
+    // default answer at once instead of waiting for a page that no longer runs.
+    m_boxes.reset();
+    m_menus.reset();
     // The script's objects release their COM objects as the heap goes.
     m_engine.reset();
     m_timers.reset();
-    m_boxes.reset();
-    m_menus.reset();
     m_browser.reset();
     m_moniker.reset();
     m_window.reset();
