@@ -7,6 +7,7 @@
 #include "Pellago.h"
 #include "platform/com/ControlBase.h"
 #include "platform/com/InprocServers.h"
+#include "platform/com/TypeLibFunctions.h"
 #include "platform/com/tests/RegistryDump.h"
 #include "platform/inet/tests/ScriptedServer.h"
 #include "platform/kernel/Module.h"
@@ -364,6 +365,66 @@ TEST_F(RelayControlTest, ReleasedControlLetsTheModuleUnload) {
 
 // Every key and value of the class, its program identifiers and its application identifier,
 // as the registry tool shows them.
+// Name and help string of a library (MEMBERID_NIL on an ITypeLib) or of a type or member.
+std::pair<std::u16string, std::u16string> documentation(ITypeInfo* info, MEMBERID id) {
+    BSTR name = nullptr;
+    BSTR help = nullptr;
+    EXPECT_EQ(info->GetDocumentation(id, &name, &help, nullptr, nullptr), S_OK) << id;
+    std::pair<std::u16string, std::u16string> out{name ? name : u"", help ? help : u""};
+    SysFreeString(name);
+    SysFreeString(help);
+    return out;
+}
+
+// What tools and containers read from the registered type library: names, help strings,
+// dispatch identifiers and the interface's slots.
+TEST_F(RelayControlTest, RegisteredTypeLibraryDescribesTheControl) {
+    ComPtr<ITypeLib> library;
+    ASSERT_EQ(LoadRegTypeLib(LIBID_PellagoLib, 1, 0, 0, library.put()), S_OK);
+    BSTR name = nullptr;
+    BSTR help = nullptr;
+    ASSERT_EQ(library->GetDocumentation(-1, &name, &help, nullptr, nullptr), S_OK);
+    EXPECT_EQ(std::u16string(name), u"PellagoLib");
+    EXPECT_EQ(std::u16string(help), u"Pellago 1.0 Type Library");
+    SysFreeString(name);
+    SysFreeString(help);
+
+    ComPtr<ITypeInfo> coclass;
+    ASSERT_EQ(library->GetTypeInfoOfGuid(CLSID_VODuridControl, coclass.put()), S_OK);
+    EXPECT_EQ(
+        documentation(coclass.get(), MEMBERID_NIL),
+        std::make_pair(std::u16string(u"VODuridControl"), std::u16string(u"VODuridControl Class")));
+
+    ComPtr<ITypeInfo> dispatch;
+    ASSERT_EQ(library->GetTypeInfoOfGuid(IID_IVODuridControl, dispatch.put()), S_OK);
+    EXPECT_EQ(documentation(dispatch.get(), MEMBERID_NIL),
+              std::make_pair(std::u16string(u"IVODuridControl"),
+                             std::u16string(u"IVODuridControl Interface")));
+    // The interface side of the dual interface carries the slots.
+    HREFTYPE reference = 0;
+    ASSERT_EQ(dispatch->GetRefTypeOfImplType(static_cast<UINT>(-1), &reference), S_OK);
+    ComPtr<ITypeInfo> vtable;
+    ASSERT_EQ(dispatch->GetRefTypeInfo(reference, vtable.put()), S_OK);
+    const std::u16string methods[] = {u"waitForResponse", u"hasResponse",  u"getRequestID",
+                                      u"cancelRequest",   u"startRequest", u"getStatus",
+                                      u"getData",         u"getMessage",   u"endResponse"};
+    TYPEATTR* attributes = nullptr;
+    ASSERT_EQ(vtable->GetTypeAttr(&attributes), S_OK);
+    EXPECT_EQ(attributes->cFuncs, std::size(methods));
+    vtable->ReleaseTypeAttr(attributes);
+    for (UINT i = 0; i < std::size(methods); ++i) {
+        FUNCDESC* function = nullptr;
+        ASSERT_EQ(vtable->GetFuncDesc(i, &function), S_OK);
+        const MEMBERID id = function->memid;
+        EXPECT_EQ(id, static_cast<MEMBERID>(i + 1)) << i;
+        // After IUnknown's three slots and IDispatch's four.
+        EXPECT_EQ(function->oVft, static_cast<SHORT>((7 + i) * sizeof(void*))) << i;
+        vtable->ReleaseFuncDesc(function);
+        EXPECT_EQ(documentation(dispatch.get(), id),
+                  std::make_pair(methods[i], u"method " + methods[i]));
+    }
+}
+
 TEST_F(RelayControlTest, RegistryToolShowsTheRegistrationAndRemovalTakesItAway) {
     m_control.reset();
     const std::string module =

@@ -6,6 +6,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/TypeLibFunctions.h"
 #include "platform/com/tests/RegistryDump.h"
 #include "platform/comctl/CommCtrl.h"
 #include "platform/fs/PathMapper.h"
@@ -153,6 +154,60 @@ TEST_F(GavelinEndToEnd, RegistrationWritesTheClassAndItsProgIds) {
     ASSERT_EQ(regsvr32({"/u", "/s", modulePath()}), 0);
     EXPECT_EQ(sarnet::test::RegistryDump::sortedLines(sarnet::test::RegistryDump::all()),
               sarnet::test::RegistryDump::sortedLines(before));
+}
+
+// Names and help strings as tools and containers read them from the registered library.
+TEST_F(GavelinEndToEnd, RegisteredTypeLibraryNamesEveryMember) {
+    ASSERT_EQ(regsvr32({"/s", modulePath()}), 0);
+    ComPtr<ITypeLib> library;
+    ASSERT_EQ(LoadRegTypeLib(kLibId, 1, 0, 0, library.put()), S_OK);
+    const auto doc = [](auto* owner, MEMBERID id) {
+        BSTR name = nullptr;
+        BSTR help = nullptr;
+        EXPECT_EQ(owner->GetDocumentation(id, &name, &help, nullptr, nullptr), S_OK) << id;
+        const std::u16string out = std::u16string(name ? name : u"") + u"|" + (help ? help : u"");
+        SysFreeString(name);
+        SysFreeString(help);
+        return out;
+    };
+    EXPECT_EQ(doc(library.get(), -1), u"GAVELINLib|Gavelin 1.0 Type Library");
+    const auto typeInfo = [&](const GUID& guid) {
+        ComPtr<ITypeInfo> info;
+        EXPECT_EQ(library->GetTypeInfoOfGuid(guid, info.put()), S_OK);
+        return info;
+    };
+    EXPECT_EQ(doc(typeInfo(kClsid).get(), MEMBERID_NIL), u"GavelinView|GavelinView Class");
+
+    const GUID iid = {0x1115D8B5, 0x0889, 0x11D3, {0x85, 0xDA, 0x00, 0x60, 0x97, 0xC4, 0xBD, 0xE0}};
+    const auto view = typeInfo(iid);
+    EXPECT_EQ(doc(view.get(), MEMBERID_NIL), u"IGavelinView|IGavelinView Interface");
+    const char16_t* const methods[] = {
+        u"SetHeader",         u"ClearHeader",         u"InsertTable",     u"AddBadCol",
+        u"ClearBadCols",      u"Separator",           u"SelectNext",      u"SelectPrev",
+        u"GetFocusedItem",    u"GetHeaderWidth",      u"GetSortCol",      u"GetSortDir",
+        u"SetSortCol",        u"SetSortDir",          u"ClearTable",      u"GetItemByKey",
+        u"GetCount",          u"IsSelected",          u"GetKey",          u"SetItemByKey",
+        u"GetSelectedCount",  u"SetFocusByKey",       u"SetFocusByIndex", u"AddItem",
+        u"ClearSelection",    u"SingleSelectionMode", u"ReSort",          u"ReplaceItemByKey",
+        u"SetColumnProperty", u"DisableSort",         u"SetYesNoStr",     u"SetFont",
+        u"AddItemNoUpdate"};
+    for (MEMBERID id = 1; id <= 33; ++id) {
+        const std::u16string name = methods[id - 1];
+        const std::u16string kind = id == 6 ? u"property " : u"method ";
+        EXPECT_EQ(doc(view.get(), id), name + u"|" + kind + name);
+    }
+    EXPECT_EQ(doc(view.get(), DISPID_BACKCOLOR), u"BackColor|");
+
+    const char16_t* const events[] = {u"DblClick", u"KeyPress", u"Click", u"ColumnClick"};
+    const GUID dual = {
+        0xB2CC631E, 0x0D0E, 0x11D3, {0x85, 0xDF, 0x00, 0x60, 0x97, 0xC4, 0xBD, 0xE0}};
+    for (const GUID& eventsIid : {kEvents, dual}) {
+        const auto info = typeInfo(eventsIid);
+        for (MEMBERID id = 1; id <= 4; ++id)
+            EXPECT_EQ(doc(info.get(), id), std::u16string(events[id - 1]) + u"|");
+    }
+    library = nullptr;
+    ASSERT_EQ(regsvr32({"/u", "/s", modulePath()}), 0);
 }
 
 TEST_F(GavelinEndToEnd, PageCreatesDrivesAndHearsTheControl) {
