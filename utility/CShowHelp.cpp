@@ -21,30 +21,18 @@ DWORD g_viewerThreadId = 0;       // guarded by g_viewerLock
 
 } // namespace
 
+const sarnet::com::ObjectClass& CShowHelp::objectClass() {
+    static const sarnet::com::ObjectClass objectClass = [] {
+        sarnet::com::ObjectClass c;
+        c.clsid = CLSID_ShowHelp;
+        c.errorInfoInterfaces = {IID_IShowHelp};
+        return c;
+    }();
+    return objectClass;
+}
+
 CShowHelp::CShowHelp() {
     forgetViewer();
-}
-
-HRESULT CShowHelp::QueryInterface(REFIID riid, void** ppv) {
-    return outerQueryInterface(riid, ppv);
-}
-
-ULONG CShowHelp::AddRef() {
-    return outerAddRef();
-}
-
-ULONG CShowHelp::Release() {
-    return outerRelease();
-}
-
-void* CShowHelp::findInterface(REFIID riid) {
-    if (riid == IID_IDispatch || riid == IID_IShowHelp)
-        return static_cast<IShowHelp*>(this);
-    if (riid == IID_ISupportErrorInfo)
-        return static_cast<ISupportErrorInfo*>(this);
-    if (riid == IID_IObjectSafety)
-        return static_cast<IObjectSafety*>(this);
-    return nullptr;
 }
 
 HRESULT CShowHelp::ShowHelp(BSTR bstrHelpContext) {
@@ -66,10 +54,6 @@ HRESULT CShowHelp::ShowHelp2(BSTR bstrHelpContext, BSTR bstrParams) {
     appendHelpFile(commandLine, *directory, bstrHelpContext);
     startViewer(commandLine);
     return S_OK;
-}
-
-HRESULT CShowHelp::InterfaceSupportsErrorInfo(REFIID riid) {
-    return riid == IID_IShowHelp ? S_OK : S_FALSE;
 }
 
 std::optional<std::string> CShowHelp::helpDirectory() {

@@ -4,37 +4,24 @@
 #pragma once
 
 #include "Morvane.h"
-#include "platform/com/DispatchImpl.h"
-#include "platform/com/ErrorInfo.h"
-#include "utility/AggregatableObject.h"
-#include "utility/CSafeForScripting.h"
+#include "platform/com/ComObject.h"
 
 #include <optional>
 #include <string>
 
-class CShowHelp final : public sarnet::com::DispatchImpl<IShowHelp>,
-                        public ISupportErrorInfo,
-                        public CSafeForScripting,
-                        public AggregatableObject<CShowHelp> {
+class CShowHelp final : public sarnet::com::ComObject<CShowHelp, IShowHelp> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    using Interfaces =
+        sarnet::com::InterfaceList<IShowHelp, IDispatch, ISupportErrorInfo, IObjectSafety>;
+    static const sarnet::com::ObjectClass& objectClass();
+
+    // Forgets the current viewer without ending it.
+    CShowHelp();
 
     HRESULT STDMETHODCALLTYPE ShowHelp(BSTR bstrHelpContext) override;
     HRESULT STDMETHODCALLTYPE ShowHelp2(BSTR bstrHelpContext, BSTR bstrParams) override;
 
-    HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID riid) override;
-
 private:
-    friend class AggregatableObject<CShowHelp>;
-    // Forgets the current viewer without ending it.
-    CShowHelp();
-    ~CShowHelp() = default;
-
-    // IShowHelp (with IDispatch), ISupportErrorInfo and IObjectSafety only.
-    void* findInterface(REFIID riid);
-
     // The folder of this deliverable's module file; nothing when the module path is unknown.
     static std::optional<std::string> helpDirectory();
     // Appends the help directory, a separator unless the line already ends with one, and the

@@ -19,24 +19,13 @@ std::vector<std::string> g_values; // guarded by g_tableLock
 
 } // namespace
 
-HRESULT CStringCache::QueryInterface(REFIID riid, void** ppv) {
-    return outerQueryInterface(riid, ppv);
-}
-
-ULONG CStringCache::AddRef() {
-    return outerAddRef();
-}
-
-ULONG CStringCache::Release() {
-    return outerRelease();
-}
-
-void* CStringCache::findInterface(REFIID riid) {
-    if (riid == IID_IDispatch || riid == IID_IStringCache)
-        return static_cast<IStringCache*>(this);
-    if (riid == IID_IObjectSafety)
-        return static_cast<IObjectSafety*>(this);
-    return nullptr;
+const sarnet::com::ObjectClass& CStringCache::objectClass() {
+    static const sarnet::com::ObjectClass objectClass = [] {
+        sarnet::com::ObjectClass c;
+        c.clsid = CLSID_StringCache;
+        return c;
+    }();
+    return objectClass;
 }
 
 HRESULT CStringCache::Set(BSTR bstrName, BSTR bstrString) {

@@ -4,19 +4,14 @@
 #pragma once
 
 #include "Morvane.h"
-#include "platform/com/DispatchImpl.h"
-#include "utility/AggregatableObject.h"
-#include "utility/CSafeForScripting.h"
+#include "platform/com/ComObject.h"
 
 #include <string>
 
-class CStringCache final : public sarnet::com::DispatchImpl<IStringCache>,
-                           public CSafeForScripting,
-                           public AggregatableObject<CStringCache> {
+class CStringCache final : public sarnet::com::ComObject<CStringCache, IStringCache> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
+    using Interfaces = sarnet::com::InterfaceList<IStringCache, IDispatch, IObjectSafety>;
+    static const sarnet::com::ObjectClass& objectClass();
 
     HRESULT STDMETHODCALLTYPE Set(BSTR bstrName, BSTR bstrString) override;
     HRESULT STDMETHODCALLTYPE Get(BSTR bstrName, BSTR* bstrRet) override;
@@ -26,13 +21,6 @@ public:
     static size_t slotCount();
 
 private:
-    friend class AggregatableObject<CStringCache>;
-    CStringCache() = default;
-    ~CStringCache() = default;
-
-    // IStringCache (with IDispatch) and IObjectSafety only.
-    void* findInterface(REFIID riid);
-
     // Stores the value under the first slot named `name`, or in a new slot.
     static void store(const std::string& name, const std::string& value);
     // Takes the value of the first slot named `name` and empties that slot.

@@ -4,7 +4,6 @@
 #include "platform/com/ServerModule.h"
 #include "utility/CShowHelp.h"
 #include "utility/CStringCache.h"
-#include "utility/MorvaneModule.h"
 
 namespace {
 
@@ -19,10 +18,6 @@ const std::vector<sarnet::com::ServerModule::Script> kScripts = {
 };
 
 } // namespace
-
-sarnet::com::ModuleLock& MorvaneModuleLock() {
-    return g_module.lock();
-}
 
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
     return g_module.getClassObject(clsid, riid, ppv);

@@ -3,8 +3,8 @@
 #include "utility/CShowHelp.h"
 #include "utility/CStringCache.h"
 
+#include "TestModule.h"
 #include "platform/com/Com.h"
-#include "utility/MorvaneModule.h"
 
 #include <gtest/gtest.h>
 
@@ -46,14 +46,17 @@ TYPED_TEST_SUITE(Aggregation, Classes);
 
 TYPED_TEST(Aggregation, OuterObjectControlsIdentityAndLifetime) {
     using Class = typename TypeParam::Class;
-    const LONG locksBefore = MorvaneModuleLock().count();
+    const LONG locksBefore = morvane::test::testModule().count();
     Outer outer;
     void* refused = &outer;
-    EXPECT_EQ(Class::createInstance(&outer, TypeParam::iid(), &refused), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(
+        Class::createInstance(&morvane::test::testModule(), &outer, TypeParam::iid(), &refused),
+        CLASS_E_NOAGGREGATION);
     EXPECT_EQ(refused, nullptr);
-    ASSERT_EQ(Class::createInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)),
+    ASSERT_EQ(Class::createInstance(&morvane::test::testModule(), &outer, IID_IUnknown,
+                                    reinterpret_cast<void**>(&outer.inner)),
               S_OK);
-    EXPECT_EQ(MorvaneModuleLock().count(), locksBefore + 1);
+    EXPECT_EQ(morvane::test::testModule().count(), locksBefore + 1);
     EXPECT_EQ(outer.refs, 1u);
 
     IDispatch* dispatch = nullptr;
@@ -73,19 +76,23 @@ TYPED_TEST(Aggregation, OuterObjectControlsIdentityAndLifetime) {
 
     // Only the outer object's release of the inner IUnknown ends the inner object.
     EXPECT_EQ(outer.inner->Release(), 0u);
-    EXPECT_EQ(MorvaneModuleLock().count(), locksBefore);
+    EXPECT_EQ(morvane::test::testModule().count(), locksBefore);
 }
 
 TYPED_TEST(Aggregation, StandaloneObjectHasItsOwnIdentity) {
     using Class = typename TypeParam::Class;
     ComPtr<IUnknown> unknown;
-    ASSERT_EQ(Class::createInstance(nullptr, IID_IUnknown, unknown.putVoid()), S_OK);
+    ASSERT_EQ(Class::createInstance(&morvane::test::testModule(), nullptr, IID_IUnknown,
+                                    unknown.putVoid()),
+              S_OK);
     ComPtr<IDispatch> dispatch;
     ASSERT_EQ(unknown.as(dispatch), S_OK);
     ComPtr<IUnknown> again;
     ASSERT_EQ(dispatch.as(again), S_OK);
     EXPECT_EQ(again.get(), unknown.get());
-    EXPECT_EQ(Class::createInstance(nullptr, IID_IPersist, again.putVoid()), E_NOINTERFACE);
+    EXPECT_EQ(
+        Class::createInstance(&morvane::test::testModule(), nullptr, IID_IPersist, again.putVoid()),
+        E_NOINTERFACE);
     EXPECT_EQ(again.get(), nullptr);
 }
 

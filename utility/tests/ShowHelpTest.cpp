@@ -1,6 +1,7 @@
 // ShowHelp against a recording HH: the exact command lines, and which viewer is asked to quit.
 #include "utility/CShowHelp.h"
 
+#include "TestModule.h"
 #include "ViewerLog.h"
 #include "platform/com/Com.h"
 #include "platform/fs/PathMapper.h"
@@ -20,7 +21,9 @@ using sarnet::com::ComPtr;
 
 ComPtr<IShowHelp> newShowHelp() {
     ComPtr<IShowHelp> help;
-    EXPECT_EQ(CShowHelp::createInstance(nullptr, IID_IShowHelp, help.putVoid()), S_OK);
+    EXPECT_EQ(CShowHelp::createInstance(&morvane::test::testModule(), nullptr, IID_IShowHelp,
+                                        help.putVoid()),
+              S_OK);
     return help;
 }
 

@@ -1,10 +1,10 @@
 // The process-wide string table behind StringCache, and loading XML files as text.
 #include "utility/CStringCache.h"
 
+#include "TestModule.h"
 #include "platform/com/Com.h"
 #include "platform/fs/Prefix.h"
 #include "tests/support/TempPrefix.h"
-#include "utility/MorvaneModule.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,9 @@ using sarnet::com::ComPtr;
 // A new object as its class factory makes it.
 ComPtr<IStringCache> newCache() {
     ComPtr<IStringCache> cache;
-    EXPECT_EQ(CStringCache::createInstance(nullptr, IID_IStringCache, cache.putVoid()), S_OK);
+    EXPECT_EQ(CStringCache::createInstance(&morvane::test::testModule(), nullptr, IID_IStringCache,
+                                           cache.putVoid()),
+              S_OK);
     return cache;
 }
 
@@ -167,9 +169,9 @@ TEST(StringCacheTest, EightThreadsLoseNothing) {
 }
 
 TEST(StringCacheTest, AnswersItsInterfacesOnlyAndHoldsTheModule) {
-    const LONG before = MorvaneModuleLock().count();
+    const LONG before = morvane::test::testModule().count();
     auto cache = newCache();
-    EXPECT_EQ(MorvaneModuleLock().count(), before + 1);
+    EXPECT_EQ(morvane::test::testModule().count(), before + 1);
     for (const IID* iid : {&IID_IUnknown, &IID_IDispatch, &IID_IStringCache, &IID_IObjectSafety}) {
         ComPtr<IUnknown> unknown;
         EXPECT_EQ(cache->QueryInterface(*iid, unknown.putVoid()), S_OK);
@@ -192,7 +194,7 @@ TEST(StringCacheTest, AnswersItsInterfacesOnlyAndHoldsTheModule) {
     EXPECT_EQ(safety->GetInterfaceSafetyOptions(IID_IStringCache, nullptr, &enabled), E_POINTER);
     safety.reset();
     cache.reset();
-    EXPECT_EQ(MorvaneModuleLock().count(), before);
+    EXPECT_EQ(morvane::test::testModule().count(), before);
 }
 
 class XmlFromFileTest : public testing::Test {
