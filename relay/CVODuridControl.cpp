@@ -4,7 +4,6 @@
 #include "platform/nls/Conversions.h"
 
 #include <new>
-#include <vector>
 
 namespace {
 
@@ -57,14 +56,17 @@ std::string CVODuridControl::ToAnsi(BSTR text) {
 }
 
 HRESULT CVODuridControl::ToBstr(const std::string& text, BSTR* out) {
-    // The terminator counts: the text ends at the first zero byte.
+    // The terminator counts: the text ends at the first zero byte. The string is converted
+    // straight into the new BSTR, so that a body too big for memory gives E_OUTOFMEMORY.
     const int size = MultiByteToWideChar(CP_THREAD_ACP, 0, text.c_str(), -1, nullptr, 0);
-    std::vector<OLECHAR> wide(static_cast<size_t>(size > 0 ? size : 1), u'\0');
-    if (size > 0) {
-        MultiByteToWideChar(CP_THREAD_ACP, 0, text.c_str(), -1, wide.data(), size);
+    *out = SysAllocStringLen(nullptr, static_cast<UINT>(size > 1 ? size - 1 : 0));
+    if (*out == nullptr) {
+        return E_OUTOFMEMORY;
     }
-    *out = SysAllocString(wide.data());
-    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+    if (size > 1) {
+        MultiByteToWideChar(CP_THREAD_ACP, 0, text.c_str(), -1, *out, size);
+    }
+    return S_OK;
 }
 
 HRESULT CVODuridControl::waitForResponse(VARIANT_BOOL* vbResponse) {
