@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kCommandLinePrefix = SARNET_COMMAND_LINE_VARIABLE "=";
+constexpr std::string_view kStarterPrefix = SARNET_STARTER_PROCESS_VARIABLE "=";
 
 // The environment block of a call (NAME=value strings, an empty one ends it), or ours.
 std::vector<std::string> environmentFor(LPVOID block, const std::string& commandLine) {
@@ -34,8 +35,11 @@ std::vector<std::string> environmentFor(LPVOID block, const std::string& command
             entries.emplace_back(*p);
         }
     }
-    std::erase_if(entries, [](const std::string& e) { return e.starts_with(kCommandLinePrefix); });
+    std::erase_if(entries, [](const std::string& e) {
+        return e.starts_with(kCommandLinePrefix) || e.starts_with(kStarterPrefix);
+    });
     entries.push_back(std::string(kCommandLinePrefix) + commandLine);
+    entries.push_back(std::string(kStarterPrefix) + std::to_string(::getpid()));
     return entries;
 }
 

@@ -19,6 +19,9 @@
 
 // Where a started program finds its exact command line (GetCommandLineA).
 #define SARNET_COMMAND_LINE_VARIABLE "SARNET_COMMAND_LINE"
+// The process id of the program that called CreateProcessA, for a started program that must end
+// with its starter even when the starter is gone before it looks.
+#define SARNET_STARTER_PROCESS_VARIABLE "SARNET_STARTER_PROCESS"
 
 struct STARTUPINFOA {
     DWORD cb;

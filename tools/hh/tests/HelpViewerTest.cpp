@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -119,6 +124,52 @@ TEST_F(HelpViewerTest, ViewerStartedAsHhEndsOnWmQuit) {
         TerminateProcess(started.hProcess, 1);
     CloseHandle(started.hProcess);
     CloseHandle(started.hThread);
+}
+
+// A starter that is gone before the viewer looks at its parent must still end the viewer:
+// otherwise it stays behind for good, unseen, holding whatever its starter gave it.
+TEST_F(HelpViewerTest, ViewerEndsWhenItsStarterIsAlreadyGone) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t starter = ::fork();
+    ASSERT_NE(starter, -1);
+    if (starter == 0) {
+        ::close(fds[0]);
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION started = {};
+        char line[] = "HH C:\\help.chm";
+        pid_t viewer = 0;
+        if (CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                           &started))
+            viewer = static_cast<pid_t>(started.dwProcessId);
+        (void)!::write(fds[1], &viewer, sizeof(viewer));
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    pid_t viewer = 0;
+    ASSERT_EQ(::read(fds[0], &viewer, sizeof(viewer)), static_cast<ssize_t>(sizeof(viewer)));
+    ::close(fds[0]);
+    ::waitpid(starter, nullptr, 0);
+    ASSERT_GT(viewer, 0);
+
+    // Reparented elsewhere, the viewer is not ours to wait for: watch its process entry.
+    const auto gone = [viewer] {
+        if (::kill(viewer, 0) == -1 && errno == ESRCH)
+            return true;
+        std::ifstream stat("/proc/" + std::to_string(viewer) + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        const auto close = text.rfind(')');
+        return text.empty() ||
+               (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z');
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!gone() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(gone());
+    if (!gone())
+        ::kill(viewer, SIGKILL);
 }
 
 } // namespace
