@@ -363,8 +363,37 @@ TEST_F(RelayControlTest, ReleasedControlLetsTheModuleUnload) {
     EXPECT_EQ(sarnet::com::InprocServers::loadedCount(), 0u);
 }
 
-// Every key and value of the class, its program identifiers and its application identifier,
-// as the registry tool shows them.
+// A container may aggregate the control: the inner object answers for it, its workers run, and
+// the module stays busy until the inner object goes.
+TEST_F(RelayControlTest, ControlServesAsTheInnerObjectOfAnAggregate) {
+    struct Outer : IUnknown {
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+        ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+        ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    } outer;
+    m_control.reset();
+    ComPtr<IUnknown> inner;
+    EXPECT_EQ(CoCreateInstance(CLSID_VODuridControl, &outer, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                               inner.putVoid()),
+              CLASS_E_NOAGGREGATION);
+    ASSERT_EQ(CoCreateInstance(CLSID_VODuridControl, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               inner.putVoid()),
+              S_OK);
+    ComPtr<IDispatch> dispatch;
+    ASSERT_EQ(inner->QueryInterface(IID_IDispatch, dispatch.putVoid()), S_OK);
+    m_control = PageObject(std::move(dispatch));
+    start(u"inner", u"echo", u"aggregated");
+    const Response response = next();
+    EXPECT_EQ(response.id, u"inner");
+    EXPECT_EQ(response.data, u"aggregated");
+    m_control.reset();
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(sarnet::com::InprocServers::loadedCount(), 1u);
+    inner.reset();
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(sarnet::com::InprocServers::loadedCount(), 0u);
+}
+
 // Name and help string of a library (MEMBERID_NIL on an ITypeLib) or of a type or member.
 std::pair<std::u16string, std::u16string> documentation(ITypeInfo* info, MEMBERID id) {
     BSTR name = nullptr;
@@ -425,6 +454,8 @@ TEST_F(RelayControlTest, RegisteredTypeLibraryDescribesTheControl) {
     }
 }
 
+// Every key and value of the class, its program identifiers and its application identifier,
+// as the registry tool shows them.
 TEST_F(RelayControlTest, RegistryToolShowsTheRegistrationAndRemovalTakesItAway) {
     m_control.reset();
     const std::string module =
