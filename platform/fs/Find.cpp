@@ -8,8 +8,26 @@
 #include "platform/nls/Ansi.h"
 
 #include <string>
+#include <utility>
 
 using sarnet::FindSearch;
+
+namespace {
+
+// The folder part (with its separator, or a bare drive) and the last name of a pattern; a
+// pattern without a folder searches the current one.
+std::pair<std::string, std::string> splitPattern(const std::string& pattern) {
+    const std::size_t cut = pattern.find_last_of("\\/");
+    if (cut != std::string::npos) {
+        return {pattern.substr(0, cut + 1), pattern.substr(cut + 1)};
+    }
+    if (pattern.size() >= 2 && pattern[1] == ':') {
+        return {pattern.substr(0, 2), pattern.substr(2)};
+    }
+    return {std::string("."), pattern};
+}
+
+} // namespace
 
 HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
     if (fileName == nullptr || findData == nullptr) {
@@ -17,19 +35,7 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData) {
         return INVALID_HANDLE_VALUE;
     }
     const std::string pattern = fileName;
-    const std::size_t cut = pattern.find_last_of("\\/");
-    std::string folder;
-    std::string name;
-    if (cut != std::string::npos) {
-        folder = pattern.substr(0, cut + 1);
-        name = pattern.substr(cut + 1);
-    } else if (pattern.size() >= 2 && pattern[1] == ':') {
-        folder = pattern.substr(0, 2);
-        name = pattern.substr(2);
-    } else {
-        folder = ".";
-        name = pattern;
-    }
+    const auto [folder, name] = splitPattern(pattern);
     if (name.empty()) {
         SetLastError(pattern.empty() ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
