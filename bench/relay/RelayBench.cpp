@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,8 +123,17 @@ std::u16string wide(const std::string& text) {
     return std::u16string(text.begin(), text.end());
 }
 
+// CPU time of the whole process (clients and server): on a busy machine a steadier measure of
+// the work per request than the time that passes.
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 struct Run {
     double seconds = 0;
+    double cpuSeconds = 0;
     int completed = 0;
     size_t connections = 0;
 };
@@ -136,6 +146,7 @@ Run relayRun() {
         return run;
     const std::u16string context = wide(server.server.url("/"));
     const std::u16string data = wide(payload());
+    const double cpuBegin = processCpuSeconds();
     const auto begin = Clock::now();
     for (int i = 0; i < kRequests; ++i)
         control.start(wide(std::to_string(i)), context, u"svc", data);
@@ -145,6 +156,7 @@ Run relayRun() {
             ++run.completed;
     }
     run.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    run.cpuSeconds = processCpuSeconds() - cpuBegin;
     run.connections = server.server.connections();
     return run;
 }
@@ -159,6 +171,7 @@ Run workersRun() {
     if (!pool.Start(&queue))
         return run;
     const std::string context = server.server.url("/");
+    const double cpuBegin = processCpuSeconds();
     const auto begin = Clock::now();
     for (int i = 0; i < kRequests; ++i)
         pool.Dispatch(
@@ -169,6 +182,7 @@ Run workersRun() {
         queue.RemoveFront();
     }
     run.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    run.cpuSeconds = processCpuSeconds() - cpuBegin;
     run.connections = server.server.connections();
     pool.Stop();
     return run;
@@ -185,6 +199,7 @@ Run curlRun() {
     Run run;
     std::atomic<int> completed{0};
     const std::string url = server.server.url("/svc");
+    const double cpuBegin = processCpuSeconds();
     const auto begin = Clock::now();
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
@@ -215,6 +230,7 @@ Run curlRun() {
     for (auto& thread : threads)
         thread.join();
     run.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    run.cpuSeconds = processCpuSeconds() - cpuBegin;
     run.completed = completed;
     run.connections = server.server.connections();
     return run;
@@ -296,6 +312,12 @@ int main() {
     std::printf("libcurl, %d threads: %d of %d in %.3f s: %.0f requests/s, %zu TCP connections\n",
                 kThreads, plain.completed, kRequests, plain.seconds, plainRate, plain.connections);
     std::printf("relay / libcurl throughput: %.2f (goal: 0.9 or better)\n", relayRate / plainRate);
+    const auto cpuPerRequest = [](const Run& run) {
+        return run.completed > 0 ? run.cpuSeconds * 1e6 / run.completed : 0.0;
+    };
+    std::printf("CPU per request, server included: relay %.0f us, workers alone %.0f us, "
+                "libcurl %.0f us\n",
+                cpuPerRequest(relay), cpuPerRequest(workers), cpuPerRequest(plain));
     std::printf("answer to waitForResponse return, %zu samples: median %.0f us, 90%% %.0f us, "
                 "max %.0f us (goal: median under 1000 us)\n",
                 delays.size(), at(delays, 0.5), at(delays, 0.9),

@@ -53,7 +53,11 @@ CurlTransfer::~CurlTransfer() {
     if (m_added) {
         m_driver.remove(m_easy, m_pool);
     }
-    if (m_easy != nullptr) {
+    // A handle whose transfer ran to its end serves the session again; one that was given up
+    // half-way (perhaps paused, with data held back) goes.
+    if (m_easy != nullptr && m_finished && !m_paused) {
+        m_driver.giveBack(m_easy, m_pool);
+    } else if (m_easy != nullptr) {
         curl_easy_cleanup(m_easy);
     }
     curl_slist_free_all(m_headerList);
@@ -75,7 +79,7 @@ void CurlTransfer::watch(std::function<void(std::string_view)> body,
 
 bool CurlTransfer::configure() {
     initCurlOnce();
-    m_easy = curl_easy_init();
+    m_easy = m_driver.takeEasy(m_pool);
     if (m_easy == nullptr) {
         return false;
     }
@@ -151,6 +155,9 @@ bool CurlTransfer::configure() {
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, s.ignoreCertName ? 0L : 2L);
     curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    // A resumed TLS session skips the certificate checks; every new connection makes them
+    // against the trust of its own request, as on a fresh handle.
+    curl_easy_setopt(e, CURLOPT_SSL_SESSIONID_CACHE, 0L);
     curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &TrustStore::configureContext);
     curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA,
                      reinterpret_cast<void*>(static_cast<std::uintptr_t>(

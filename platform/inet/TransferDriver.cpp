@@ -7,12 +7,40 @@ namespace {
 
 // Idle connections kept per trust mode; a worker needs one, the installer a few.
 constexpr long kMaxCachedConnections = 8;
+// Idle easy handles kept per trust mode, as many as requests a session has open at once.
+constexpr size_t kMaxIdleEasy = 8;
 
 } // namespace
 
 TransferDriver::~TransferDriver() {
+    for (auto& [pool, idle] : m_idleEasy) {
+        for (CURL* easy : idle) {
+            curl_easy_cleanup(easy);
+        }
+    }
     for (auto& [pool, multi] : m_multis) {
         curl_multi_cleanup(multi);
+    }
+}
+
+CURL* TransferDriver::takeEasy(int pool) {
+    auto& idle = m_idleEasy[pool];
+    if (idle.empty()) {
+        return curl_easy_init();
+    }
+    CURL* easy = idle.back();
+    idle.pop_back();
+    return easy;
+}
+
+void TransferDriver::giveBack(CURL* easy, int pool) {
+    // Back to defaults at once, so that the idle handle keeps no pointer into the transfer.
+    curl_easy_reset(easy);
+    auto& idle = m_idleEasy[pool];
+    if (idle.size() < kMaxIdleEasy) {
+        idle.push_back(easy);
+    } else {
+        curl_easy_cleanup(easy);
     }
 }
 

@@ -218,6 +218,57 @@ TEST_F(HttpExchangeTest, WorkersOnTheirOwnSessionsUseOneConnectionEach) {
     EXPECT_LE(m_server.connections(), static_cast<size_t>(kWorkers));
 }
 
+// Each exchange of a session goes out as its own call asks, with nothing of the one before:
+// verb, body, headers, version, and whether its connection is kept. The one that does not keep
+// its connection ends the first; the rest share the second.
+TEST_F(HttpExchangeTest, EachExchangeOfASessionCarriesOnlyItsOwnRequest) {
+    LoopbackServer server;
+    const auto describe = [](const httplib::Request& q, httplib::Response& r) {
+        r.set_content(q.method + " " + q.version + " " + std::to_string(q.body.size()) + " " +
+                          (q.has_header("X-Extra") ? "extra" : "plain"),
+                      "text/plain");
+    };
+    server.routes().Get("/what", describe);
+    server.routes().Post("/what", describe);
+    server.start();
+    struct Step {
+        const char* verb;
+        const char* version;
+        DWORD flags;
+        std::string headers;
+        std::string data;
+        std::string expected;
+    };
+    const Step steps[] = {
+        {"POST", "HTTP/1.0", kRelayFlags, "X-Extra: 1\r\n", std::string(3000, 'b'),
+         "POST HTTP/1.0 3000 extra"},
+        {"GET", "HTTP/1.1", kRelayFlags, "", "", "GET HTTP/1.1 0 plain"},
+        {"POST", "HTTP/1.0", kRelayFlags & ~INTERNET_FLAG_KEEP_CONNECTION, "", "",
+         "POST HTTP/1.0 0 plain"},
+        {"POST", "HTTP/1.1", kRelayFlags, "X-Extra: 2\r\n", "ab", "POST HTTP/1.1 2 extra"},
+        {"GET", "HTTP/1.0", kRelayFlags, "", "", "GET HTTP/1.0 0 plain"},
+    };
+    HINTERNET session = InternetOpenA("t", 0, nullptr, nullptr, 0);
+    HINTERNET connect =
+        InternetConnectA(session, "127.0.0.1", static_cast<INTERNET_PORT>(server.port()), nullptr,
+                         nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    for (const Step& step : steps) {
+        HINTERNET request = HttpOpenRequestA(connect, step.verb, "/what", step.version, nullptr,
+                                             nullptr, step.flags, 0);
+        ASSERT_NE(request, nullptr);
+        ASSERT_TRUE(HttpSendRequestA(
+            request, step.headers.c_str(), static_cast<DWORD>(step.headers.size()),
+            const_cast<char*>(step.data.data()), static_cast<DWORD>(step.data.size())))
+            << GetLastError();
+        std::string body;
+        EXPECT_TRUE(readAll(request, 512, body));
+        EXPECT_EQ(body, step.expected);
+        InternetCloseHandle(request);
+    }
+    InternetCloseHandle(session);
+    EXPECT_EQ(server.connections(), 2u);
+}
+
 TEST_F(HttpExchangeTest, ErrorStatusStillSucceedsWithItsBody) {
     Exchange exchange(m_server.port());
     std::string body;

@@ -141,6 +141,48 @@ TEST_F(TlsTrustTest, CertificateFlagsForgiveOnlyDateAndName) {
     }
 }
 
+// One session, requests with and without the flags in turn: each is checked against its own
+// flags, whatever the request before it forgave.
+TEST_F(TlsTrustTest, FlagsHoldPerRequestWithinOneSession) {
+    store(s_ca->cert.get(), Stored::SubkeyDer);
+    const auto wrongName = serve(Cert::WrongName);
+    const auto expired = serve(Cert::Expired);
+    struct Step {
+        const LoopbackServer* server;
+        DWORD flags;
+        DWORD expected;
+    };
+    const Step steps[] = {
+        {wrongName.get(), kIgnoreName, ERROR_SUCCESS},
+        {wrongName.get(), 0, ERROR_INTERNET_SEC_CERT_CN_INVALID},
+        {wrongName.get(), kIgnoreName, ERROR_SUCCESS},
+        {wrongName.get(), kIgnoreDate, ERROR_INTERNET_SEC_CERT_CN_INVALID},
+        {expired.get(), kIgnoreDate, ERROR_SUCCESS},
+        {expired.get(), kIgnoreName, ERROR_INTERNET_SEC_CERT_DATE_INVALID},
+        {expired.get(), kIgnoreDate | kIgnoreName, ERROR_SUCCESS},
+        {expired.get(), 0, ERROR_INTERNET_SEC_CERT_DATE_INVALID},
+    };
+    HINTERNET session = InternetOpenA("t", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        HINTERNET request =
+            InternetOpenUrlA(session, step.server->url("/").c_str(), nullptr, 0,
+                             INTERNET_FLAG_RELOAD | INTERNET_FLAG_KEEP_CONNECTION | step.flags, 0);
+        EXPECT_EQ(request == nullptr ? GetLastError() : ERROR_SUCCESS, step.expected) << i;
+        if (request != nullptr) {
+            std::string body;
+            char buffer[256];
+            DWORD read = 0;
+            while (InternetReadFile(request, buffer, sizeof buffer, &read) && read > 0) {
+                body.append(buffer, read);
+            }
+            EXPECT_EQ(body, "secure hello") << i;
+            InternetCloseHandle(request);
+        }
+    }
+    InternetCloseHandle(session);
+}
+
 TEST_F(TlsTrustTest, RootsAreReadFromEveryStoreForm) {
     struct Case {
         Stored how;
