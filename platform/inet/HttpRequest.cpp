@@ -320,18 +320,10 @@ bool HttpRequest::setOption(DWORD option, const void* buffer, DWORD length) {
             value & (SECURITY_FLAG_IGNORE_CERT_CN_INVALID | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID);
         return true;
     case INTERNET_OPTION_CONNECT_TIMEOUT:
-        if (!readDword(buffer, length, value)) {
-            return false;
-        }
-        m_connectTimeout = value;
-        return true;
+        return storeDword(buffer, length, m_connectTimeout);
     case INTERNET_OPTION_RECEIVE_TIMEOUT:
     case INTERNET_OPTION_DATA_RECEIVE_TIMEOUT:
-        if (!readDword(buffer, length, value)) {
-            return false;
-        }
-        m_receiveTimeout = value;
-        return true;
+        return storeDword(buffer, length, m_receiveTimeout);
     default:
         return InternetHandle::setOption(option, buffer, length);
     }

@@ -28,6 +28,16 @@ protected:
     // Writes a string option result; the length counts the terminator when it does not fit.
     static bool answerString(const std::string& value, void* buffer, LPDWORD length);
     static bool readDword(const void* buffer, DWORD length, DWORD& value);
+    // readDword into a setting (a DWORD or an atomic one), which stays as it was on failure.
+    template <typename Setting>
+    static bool storeDword(const void* buffer, DWORD length, Setting& setting) {
+        DWORD value = 0;
+        if (!readDword(buffer, length, value)) {
+            return false;
+        }
+        setting = value;
+        return true;
+    }
 
 private:
     DWORD_PTR m_context = 0;

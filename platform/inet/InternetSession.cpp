@@ -10,28 +10,15 @@ InternetSession::InternetSession(std::string agent, DWORD accessType, std::strin
       m_flags(flags) {}
 
 bool InternetSession::setOption(DWORD option, const void* buffer, DWORD length) {
-    DWORD value = 0;
     switch (option) {
     case INTERNET_OPTION_CONNECT_TIMEOUT:
-        if (!readDword(buffer, length, value)) {
-            return false;
-        }
-        m_connectTimeout = value;
-        return true;
+        return storeDword(buffer, length, m_connectTimeout);
     case INTERNET_OPTION_RECEIVE_TIMEOUT:
     case INTERNET_OPTION_DATA_RECEIVE_TIMEOUT:
-        if (!readDword(buffer, length, value)) {
-            return false;
-        }
-        m_receiveTimeout = value;
-        return true;
+        return storeDword(buffer, length, m_receiveTimeout);
     case INTERNET_OPTION_SEND_TIMEOUT:
     case INTERNET_OPTION_DATA_SEND_TIMEOUT:
-        if (!readDword(buffer, length, value)) {
-            return false;
-        }
-        m_sendTimeout = value;
-        return true;
+        return storeDword(buffer, length, m_sendTimeout);
     case INTERNET_OPTION_USER_AGENT:
         if (buffer == nullptr) {
             SetLastError(ERROR_INVALID_PARAMETER);

@@ -22,13 +22,6 @@ using sarnet::WindowTable;
 
 namespace {
 
-std::shared_ptr<Window> findOrFail(HWND hwnd) {
-    auto window = WindowTable::find(hwnd);
-    if (!window)
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return window;
-}
-
 bool isAtom(const void* name) {
     return reinterpret_cast<ULONG_PTR>(name) <= 0xFFFF;
 }
@@ -105,7 +98,7 @@ void writeExtra(Window::State& s, int index, std::size_t size, LONG_PTR value) {
 }
 
 LONG_PTR getLong(HWND hwnd, int index, std::size_t size) {
-    const auto window = findOrFail(hwnd);
+    const auto window = WindowTable::findOrFail(hwnd);
     if (!window)
         return 0;
     bool ok = true;
@@ -149,7 +142,7 @@ LONG_PTR setStyle(const std::shared_ptr<Window>& window, int index, DWORD value,
 }
 
 LONG_PTR setLong(HWND hwnd, int index, LONG_PTR value, std::size_t size, bool unicode) {
-    const auto window = findOrFail(hwnd);
+    const auto window = WindowTable::findOrFail(hwnd);
     if (!window)
         return 0;
     if (window->threadId() == 0) {
@@ -226,7 +219,7 @@ HWND createWindow(DWORD exStyle, WindowClassTable::Key key, const void* classNam
 
 int copyClassName(HWND hwnd, std::size_t maxCount,
                   const std::function<void(const std::u16string&, std::size_t)>& copy) {
-    const auto window = findOrFail(hwnd);
+    const auto window = WindowTable::findOrFail(hwnd);
     if (!window)
         return 0;
     if (maxCount == 0) {
@@ -357,7 +350,7 @@ BOOL IsChild(HWND parent, HWND hwnd) {
 }
 
 HWND GetParent(HWND hwnd) {
-    const auto window = findOrFail(hwnd);
+    const auto window = WindowTable::findOrFail(hwnd);
     if (!window)
         return nullptr;
     return window->with([](Window::State& s) -> HWND {
@@ -368,12 +361,12 @@ HWND GetParent(HWND hwnd) {
 }
 
 HWND SetParent(HWND child, HWND newParent) {
-    const auto window = findOrFail(child);
+    const auto window = WindowTable::findOrFail(child);
     if (!window || window->threadId() == 0)
         return nullptr;
     if (newParent == nullptr)
         newParent = WindowTable::desktopHandle();
-    const auto parentWindow = findOrFail(newParent);
+    const auto parentWindow = WindowTable::findOrFail(newParent);
     if (!parentWindow)
         return nullptr;
     if (WindowTable::isSelfOrDescendant(child, newParent)) {
@@ -398,7 +391,7 @@ HWND GetDesktopWindow() {
 }
 
 HWND GetDlgItem(HWND dialog, int id) {
-    const auto window = findOrFail(dialog);
+    const auto window = WindowTable::findOrFail(dialog);
     if (!window)
         return nullptr;
     const auto children = window->with([](Window::State& s) { return s.children; });
@@ -411,12 +404,12 @@ HWND GetDlgItem(HWND dialog, int id) {
 }
 
 int GetDlgCtrlID(HWND hwnd) {
-    const auto window = findOrFail(hwnd);
+    const auto window = WindowTable::findOrFail(hwnd);
     return window ? static_cast<int>(window->with([](Window::State& s) { return s.id; })) : 0;
 }
 
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
-    const auto window = findOrFail(hwnd);
+    const auto window = WindowTable::findOrFail(hwnd);
     if (!window)
         return 0;
     if (processId != nullptr)
@@ -425,7 +418,7 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
 }
 
 BOOL IsWindowUnicode(HWND hwnd) {
-    const auto window = findOrFail(hwnd);
+    const auto window = WindowTable::findOrFail(hwnd);
     return window && window->with([](Window::State& s) { return s.unicode; }) ? TRUE : FALSE;
 }
 
@@ -461,7 +454,7 @@ LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
 }
 
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
-    if (!findOrFail(hwnd))
+    if (!WindowTable::findOrFail(hwnd))
         return FALSE;
     return MessageDispatcher::send(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text), false)
                ? TRUE
@@ -469,7 +462,7 @@ BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
 }
 
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
-    if (!findOrFail(hwnd))
+    if (!WindowTable::findOrFail(hwnd))
         return FALSE;
     return MessageDispatcher::send(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text), true)
                ? TRUE
@@ -477,7 +470,7 @@ BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
 }
 
 int GetWindowTextA(HWND hwnd, LPSTR text, int maxCount) {
-    if (text == nullptr || maxCount <= 0 || !findOrFail(hwnd))
+    if (text == nullptr || maxCount <= 0 || !WindowTable::findOrFail(hwnd))
         return 0;
     text[0] = '\0';
     return static_cast<int>(MessageDispatcher::send(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount),
@@ -485,7 +478,7 @@ int GetWindowTextA(HWND hwnd, LPSTR text, int maxCount) {
 }
 
 int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount) {
-    if (text == nullptr || maxCount <= 0 || !findOrFail(hwnd))
+    if (text == nullptr || maxCount <= 0 || !WindowTable::findOrFail(hwnd))
         return 0;
     text[0] = u'\0';
     return static_cast<int>(MessageDispatcher::send(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount),
@@ -493,13 +486,13 @@ int GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount) {
 }
 
 int GetWindowTextLengthA(HWND hwnd) {
-    return findOrFail(hwnd)
+    return WindowTable::findOrFail(hwnd)
                ? static_cast<int>(MessageDispatcher::send(hwnd, WM_GETTEXTLENGTH, 0, 0, false))
                : 0;
 }
 
 int GetWindowTextLengthW(HWND hwnd) {
-    return findOrFail(hwnd)
+    return WindowTable::findOrFail(hwnd)
                ? static_cast<int>(MessageDispatcher::send(hwnd, WM_GETTEXTLENGTH, 0, 0, true))
                : 0;
 }

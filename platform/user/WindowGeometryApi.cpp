@@ -15,13 +15,6 @@ using sarnet::WindowTable;
 
 namespace {
 
-std::shared_ptr<Window> findOrFail(HWND hwnd) {
-    auto window = WindowTable::find(hwnd);
-    if (!window)
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return window;
-}
-
 // Screen position of the window's top-left corner.
 POINT origin(HWND hwnd) {
     POINT at{0, 0};
@@ -82,7 +75,7 @@ LPARAM pointParam(LONG x, LONG y) {
 } // namespace
 
 BOOL ShowWindow(HWND hwnd, int cmdShow) {
-    const auto window = findOrFail(hwnd);
+    const auto window = WindowTable::findOrFail(hwnd);
     if (!window || window->threadId() == 0)
         return FALSE;
     const bool show = cmdShow != SW_HIDE;
@@ -119,7 +112,7 @@ BOOL IsWindowVisible(HWND hwnd) {
 }
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
-    const auto window = findOrFail(hwnd);
+    const auto window = WindowTable::findOrFail(hwnd);
     if (!window || window->threadId() == 0)
         return FALSE;
     const bool wasDisabled = window->with([&](Window::State& s) {
@@ -136,14 +129,14 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
 }
 
 BOOL IsWindowEnabled(HWND hwnd) {
-    const auto window = findOrFail(hwnd);
+    const auto window = WindowTable::findOrFail(hwnd);
     return window && window->with([](Window::State& s) { return (s.style & WS_DISABLED) == 0; })
                ? TRUE
                : FALSE;
 }
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
-    const auto window = findOrFail(hwnd);
+    const auto window = WindowTable::findOrFail(hwnd);
     if (!window)
         return FALSE;
     if (window->threadId() == 0) {
@@ -190,7 +183,7 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 }
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
-    const auto window = findOrFail(hwnd);
+    const auto window = WindowTable::findOrFail(hwnd);
     if (!window)
         return FALSE;
     if (rect == nullptr) {
@@ -204,7 +197,7 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
 }
 
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
-    const auto window = findOrFail(hwnd);
+    const auto window = WindowTable::findOrFail(hwnd);
     if (!window)
         return FALSE;
     if (rect == nullptr) {
@@ -217,7 +210,7 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect) {
 }
 
 BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
-    if (!findOrFail(hwnd) || point == nullptr)
+    if (!WindowTable::findOrFail(hwnd) || point == nullptr)
         return FALSE;
     const POINT at = origin(hwnd);
     point->x += at.x;
@@ -226,7 +219,7 @@ BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
 }
 
 BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
-    if (!findOrFail(hwnd) || point == nullptr)
+    if (!WindowTable::findOrFail(hwnd) || point == nullptr)
         return FALSE;
     const POINT at = origin(hwnd);
     point->x -= at.x;
@@ -243,7 +236,7 @@ HWND SetFocus(HWND hwnd) {
     const auto queue = MessageQueue::current();
     const HWND old = GetFocus();
     if (hwnd != nullptr) {
-        const auto window = findOrFail(hwnd);
+        const auto window = WindowTable::findOrFail(hwnd);
         if (!window)
             return nullptr;
         if (window->threadId() != GetCurrentThreadId()) {
@@ -264,7 +257,7 @@ HWND SetFocus(HWND hwnd) {
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     if (hwnd == nullptr)
         return TRUE; // the whole screen: nothing of ours to repaint on its own
-    const auto window = findOrFail(hwnd);
+    const auto window = WindowTable::findOrFail(hwnd);
     if (!window)
         return FALSE;
     if (window->threadId() != 0)
@@ -275,7 +268,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
     if (hwnd == nullptr)
         return TRUE;
-    const auto window = findOrFail(hwnd);
+    const auto window = WindowTable::findOrFail(hwnd);
     if (!window)
         return FALSE;
     const RECT update = window->with([](Window::State& s) { return s.update; });
@@ -285,7 +278,7 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
 }
 
 BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
-    const auto window = findOrFail(hwnd);
+    const auto window = WindowTable::findOrFail(hwnd);
     if (!window)
         return FALSE;
     const auto [needed, update] =
@@ -296,7 +289,7 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
 }
 
 BOOL UpdateWindow(HWND hwnd) {
-    const auto window = findOrFail(hwnd);
+    const auto window = WindowTable::findOrFail(hwnd);
     if (!window)
         return FALSE;
     const bool needed = window->with([](Window::State& s) { return s.needsPaint; });
@@ -312,7 +305,7 @@ BOOL UpdateWindow(HWND hwnd) {
 BOOL RedrawWindow(HWND hwnd, const RECT* update, void* region, UINT flags) {
     if (hwnd == nullptr)
         return TRUE;
-    const auto window = findOrFail(hwnd);
+    const auto window = WindowTable::findOrFail(hwnd);
     if (!window)
         return FALSE;
     if ((flags & RDW_INVALIDATE) != 0)

@@ -1,5 +1,6 @@
 #include "platform/user/WindowTable.h"
 
+#include "platform/kernel/LastError.h"
 #include "platform/user/InputState.h"
 #include "platform/user/Windowing.h"
 
@@ -53,6 +54,13 @@ std::shared_ptr<Window> WindowTable::find(HWND hwnd) {
     std::lock_guard lock(t.mutex);
     const auto it = t.windows.find(key(hwnd));
     return it == t.windows.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Window> WindowTable::findOrFail(HWND hwnd) {
+    auto window = find(hwnd);
+    if (!window)
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return window;
 }
 
 void WindowTable::remove(HWND hwnd) {

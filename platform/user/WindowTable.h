@@ -14,6 +14,8 @@ public:
     static void insert(const std::shared_ptr<Window>& window);
     // Null when the handle names no window (or a destroyed one).
     static std::shared_ptr<Window> find(HWND hwnd);
+    // find() for a call that fails on a bad handle: null with ERROR_INVALID_WINDOW_HANDLE.
+    static std::shared_ptr<Window> findOrFail(HWND hwnd);
     // Takes the window out of the table and out of its parent's children.
     static void remove(HWND hwnd);
     static std::shared_ptr<Window> desktop();

@@ -479,6 +479,44 @@ TEST_F(HttpExchangeTest, RequestFlagsCanBeAskedBack) {
     InternetCloseHandle(session);
 }
 
+TEST_F(HttpExchangeTest, TimeoutsAreSetAndAskedBackWithTheirLengthChecked) {
+    HINTERNET session = InternetOpenA("t", 0, nullptr, nullptr, 0);
+    HINTERNET connect =
+        InternetConnectA(session, "127.0.0.1", 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    HINTERNET request =
+        HttpOpenRequestA(connect, "POST", "/x", "HTTP/1.0", nullptr, nullptr, kRelayFlags, 0);
+    ASSERT_NE(request, nullptr);
+    const struct {
+        HINTERNET handle;
+        DWORD option;
+    } cases[] = {
+        {session, INTERNET_OPTION_CONNECT_TIMEOUT},
+        {session, INTERNET_OPTION_RECEIVE_TIMEOUT},
+        {session, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT},
+        {session, INTERNET_OPTION_SEND_TIMEOUT},
+        {session, INTERNET_OPTION_DATA_SEND_TIMEOUT},
+        {request, INTERNET_OPTION_CONNECT_TIMEOUT},
+        {request, INTERNET_OPTION_RECEIVE_TIMEOUT},
+        {request, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.handle == session ? "session " : "request ") << c.option);
+        const DWORD set = 4321 + c.option;
+        ASSERT_TRUE(InternetSetOptionA(c.handle, c.option, const_cast<DWORD*>(&set), sizeof set));
+        const DWORD other = 1;
+        EXPECT_FALSE(InternetSetOptionA(c.handle, c.option, const_cast<DWORD*>(&other), 2));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_BAD_OPTION_LENGTH));
+        EXPECT_FALSE(InternetSetOptionA(c.handle, c.option, nullptr, sizeof other));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_BAD_OPTION_LENGTH));
+        DWORD value = 0;
+        DWORD size = sizeof value;
+        ASSERT_TRUE(InternetQueryOptionA(c.handle, c.option, &value, &size));
+        EXPECT_EQ(value, set);
+    }
+    InternetCloseHandle(session);
+}
+
 TEST_F(HttpExchangeTest, ClosingASessionClosesItsHandles) {
     HINTERNET session = InternetOpenA("t", 0, nullptr, nullptr, 0);
     HINTERNET connect =
