@@ -114,11 +114,10 @@ std::string CInstallScript::ReadScriptPath() const {
     }
     char path[MAX_PATH] = {};
     DWORD size = MAX_PATH;
-    DWORD type = 0;
     const LONG result = RegQueryValueExA(key, m_valueName.empty() ? nullptr : m_valueName.c_str(),
-                                         nullptr, &type, reinterpret_cast<LPBYTE>(path), &size);
+                                         nullptr, nullptr, reinterpret_cast<LPBYTE>(path), &size);
     RegCloseKey(key);
-    if (result != ERROR_SUCCESS || type != REG_SZ) {
+    if (result != ERROR_SUCCESS) {
         return {};
     }
     // The value need not carry its terminator.
@@ -323,9 +322,6 @@ bool CInstallScript::InsertSectionLine(const std::string& header, const std::str
 }
 
 bool CInstallScript::addToSection(const std::string& header, const std::string& value) {
-    if (!isOneLine(value)) {
-        return false;
-    }
     if (m_text.find(header) == std::string::npos) {
         AppendSection(header);
     }

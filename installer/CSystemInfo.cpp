@@ -74,11 +74,10 @@ void CSystemInfo::readProductType() {
     }
     char value[80] = {};
     DWORD size = sizeof(value) - 1;
-    DWORD type = 0;
-    const LONG result = RegQueryValueExA(key, "ProductType", nullptr, &type,
+    const LONG result = RegQueryValueExA(key, "ProductType", nullptr, nullptr,
                                          reinterpret_cast<LPBYTE>(value), &size);
     RegCloseKey(key);
-    if (result != ERROR_SUCCESS || type != REG_SZ) {
+    if (result != ERROR_SUCCESS) {
         return;
     }
     const std::string_view text(value);

@@ -383,3 +383,53 @@ TEST_F(ScriptFileTest, LoadReadsTheDefaultLocationWhenTheRegistryNamesNone) {
     EXPECT_EQ(script.GetVersion(), "3,0,0,1");
     EXPECT_EQ(script.scriptDirectory(), "C:\\WINDOWS\\SarnetClient");
 }
+
+// The section is added before the value is looked at; a refused value leaves the empty section.
+TEST(InstallScript, MissingSectionIsAddedEvenForARefusedValue) {
+    const struct {
+        bool commonName;
+        std::string value;
+        const char* text;
+    } cases[] = {
+        {true, "", "[version]\n1,0,0,0\n[common name]\n\n"},
+        {false, "", "[version]\n1,0,0,0\n[iprange]\n\n"},
+        {true, "host\n[iprange]", "[version]\n1,0,0,0\n[common name]\n\n"},
+        {false, "10.0.0.1\r", "[version]\n1,0,0,0\n[iprange]\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.value));
+        CInstallScript script("");
+        script.SetText("[version]\n1,0,0,0\n");
+        EXPECT_FALSE(c.commonName ? script.AddCommonName(c.value) : script.AddIpRange(c.value));
+        EXPECT_EQ(script.text(), c.text);
+    }
+}
+
+// The stored path is whatever the value holds, whichever string type it was written with.
+TEST_F(ScriptFileTest, StoredPathIsReadWhateverTheValueType) {
+    const std::string stored = "C:\\Client\\install.txt";
+    const struct {
+        DWORD type;
+        std::string data; // terminator included where the writer gave one
+        std::string path;
+    } cases[] = {
+        {REG_SZ, stored + '\0', stored},
+        {REG_EXPAND_SZ, stored + '\0', stored},
+        {REG_BINARY, stored, stored},
+        // Too long for the 260-byte buffer: no path.
+        {REG_SZ, std::string(300, 'x'), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExA(key, "App", 0, c.type,
+                                 reinterpret_cast<const BYTE*>(c.data.data()),
+                                 static_cast<DWORD>(c.data.size())),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        EXPECT_EQ(CInstallScript("App").ReadScriptPath(), c.path);
+    }
+}

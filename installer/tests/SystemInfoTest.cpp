@@ -104,3 +104,33 @@ TEST(SystemInfo, WindowsNineAndWin32sPlatforms) {
         EXPECT_EQ(info.productType, "");
     }
 }
+
+// The product type is the value's text, whichever type it was written with.
+TEST(SystemInfo, ProductTypeOfAnyStringType) {
+    const struct {
+        DWORD type;
+        std::string data;
+        const char* productType;
+    } cases[] = {
+        {REG_EXPAND_SZ, std::string("WinNT", 6), "WORKSTATION"},
+        {REG_BINARY, "ServerNT", "SERVER"},
+        {REG_MULTI_SZ, std::string("ServerNT\0\0", 10), "SERVER"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.productType);
+        sarnet::test::TempPrefix prefix;
+        setString("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "CurrentVersion", "5.1");
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE,
+                                  "SYSTEM\\CurrentControlSet\\Control\\ProductOptions", 0, nullptr,
+                                  0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExA(key, "ProductType", 0, c.type,
+                                 reinterpret_cast<const BYTE*>(c.data.data()),
+                                 static_cast<DWORD>(c.data.size())),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        const CSystemInfo info;
+        EXPECT_EQ(info.productType, c.productType);
+    }
+}

@@ -447,6 +447,31 @@ TEST_F(UtilInstallServerTest, SlowServerDeliversTheWholeResource) {
     EXPECT_TRUE(read.empty());
 }
 
+// The size query's first bytes may come in pieces smaller than its minimum; only a file that
+// ends before them counts as missing.
+TEST_F(UtilInstallServerTest, SlowServerSizeQueryWaitsForItsFirstBytes) {
+    const struct {
+        std::size_t size;
+        WORD result;
+    } cases[] = {
+        {1000, CUtilInstall::Success},
+        {CUtilInstall::kMinimumFileSize, CUtilInstall::Success},
+        {CUtilInstall::kMinimumFileSize - 1, CUtilInstall::NoData},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        ScriptedServer server("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(c.size) +
+                                  "\r\n\r\n" + binary(c.size),
+                              {40, 5});
+        CUtilInstall transfer;
+        DWORD size = 0;
+        EXPECT_EQ(transfer.GetRemoteFileSize(
+                      "http://127.0.0.1:" + std::to_string(server.port()) + "/Tavira.dll", &size),
+                  c.result);
+        EXPECT_EQ(size, c.result == CUtilInstall::Success ? c.size : 0u);
+    }
+}
+
 TEST_F(UtilInstallServerTest, TextCutShortByTheServerIsNoText) {
     ScriptedServer server("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + pattern(1200));
     CUtilInstall transfer;
