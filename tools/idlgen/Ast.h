@@ -159,6 +159,18 @@ struct IdlFile {
         }
         return nullptr;
     }
+
+    // Vtable slots of the interfaces `itf` derives from (IUnknown's 3, IDispatch's 7, ...).
+    int inheritedSlots(const Interface& itf) const {
+        if (itf.dispinterface || itf.base == "IDispatch") {
+            return 7;
+        }
+        if (itf.base == "IUnknown") {
+            return 3;
+        }
+        const Interface* base = findInterface(itf.base);
+        return inheritedSlots(*base) + static_cast<int>(base->methods.size());
+    }
 };
 
 } // namespace idlgen

@@ -183,14 +183,7 @@ std::string CppGenerator::argumentList(const Method& method) const {
 }
 
 int CppGenerator::inheritedSlots(const Interface& itf) const {
-    if (itf.dispinterface || itf.base == "IDispatch") {
-        return 7;
-    }
-    if (itf.base == "IUnknown") {
-        return 3;
-    }
-    const Interface* base = m_file.findInterface(itf.base);
-    return inheritedSlots(*base) + static_cast<int>(base->methods.size());
+    return m_file.inheritedSlots(itf);
 }
 
 // Members of automation-compatible interfaces get thunks that the dispatcher calls.

@@ -1,9 +1,11 @@
-// idlgen: turns one IDL file into a C++ header and source.
-//   idlgen [--proxies] input.idl output.h output.cpp
+// idlgen: turns one IDL file into a C++ header and source, and its library into the binary
+// type library that the module carries as resource TYPELIB 1.
+//   idlgen [--proxies] input.idl output.h output.cpp [output.tlb]
 // Faults in the IDL are reported as "file:line: error: what" and fail the build.
 #include "tools/idlgen/CppGenerator.h"
 #include "tools/idlgen/IdlError.h"
 #include "tools/idlgen/Parser.h"
+#include "tools/idlgen/TypeLibWriter.h"
 
 #include <filesystem>
 #include <fstream>
@@ -47,8 +49,8 @@ int main(int argc, char** argv) {
             files.push_back(arg);
         }
     }
-    if (files.size() != 3) {
-        std::cerr << "usage: idlgen [--proxies] input.idl output.h output.cpp\n";
+    if (files.size() != 3 && files.size() != 4) {
+        std::cerr << "usage: idlgen [--proxies] input.idl output.h output.cpp [output.tlb]\n";
         return 2;
     }
     std::filesystem::path input = files[0];
@@ -71,6 +73,10 @@ int main(int argc, char** argv) {
     idlgen::CppGenerator generator(file, options);
     if (!writeFile(files[1], generator.header()) || !writeFile(files[2], generator.source())) {
         std::cerr << "idlgen: error: cannot write " << files[1] << " or " << files[2] << "\n";
+        return 1;
+    }
+    if (files.size() == 4 && !writeFile(files[3], idlgen::TypeLibWriter(file).write())) {
+        std::cerr << "idlgen: error: cannot write " << files[3] << "\n";
         return 1;
     }
     return 0;

@@ -25,7 +25,7 @@ protected:
     int run(const fs::path& idl, std::string& output) {
         std::string command = std::string(IDLGEN_EXE) + " " + idl.string() + " " +
                               (m_dir / "Out.h").string() + " " + (m_dir / "Out.cpp").string() +
-                              " 2>&1";
+                              " " + (m_dir / "Out.tlb").string() + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         char buffer[512];
         while (pipe && fgets(buffer, sizeof buffer, pipe)) {
@@ -68,6 +68,25 @@ TEST_F(IdlgenTool, SampleGeneratesHeaderAndSource) {
                         "0x11D3, {0x85, 0xDF, 0x00, 0x60, 0x97, 0xC4, 0xBD, 0xE0}};"),
               std::string::npos);
     EXPECT_TRUE(fs::exists(m_dir / "Out.cpp"));
+}
+
+// The binary type library is written for a file with a library and is empty without one.
+TEST_F(IdlgenTool, TypeLibraryFileFollowsTheLibrary) {
+    std::string output;
+    ASSERT_EQ(run(SAMPLE_IDL, output), 0) << output;
+    std::ifstream typelib(m_dir / "Out.tlb", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(typelib)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.substr(0, 6), std::string("SNTL\x01\x00", 6));
+
+    fs::path idl = m_dir / "NoLibrary.idl";
+    std::ofstream(idl) << "import \"oaidl.idl\";\n\n"
+                          "[object, uuid(11111111-2222-3333-4444-555555555555), dual]\n"
+                          "interface IA : IDispatch {\n"
+                          "    [id(1)] HRESULT F([in] long value);\n"
+                          "};\n";
+    ASSERT_EQ(run(idl, output), 0) << output;
+    EXPECT_TRUE(fs::exists(m_dir / "Out.tlb"));
+    EXPECT_EQ(fs::file_size(m_dir / "Out.tlb"), 0u);
 }
 
 } // namespace
