@@ -142,9 +142,10 @@ protected:
     }
 
     sarnet::test::TempPrefix m_prefix;
-    LoopbackServer m_server;
     std::mutex m_mutex;
     Seen m_seen;
+    // Last, so that it stops (and its handlers end) before what they write to goes.
+    LoopbackServer m_server;
 };
 
 TEST_F(HttpExchangeTest, PostBodyArrivesByteForByteWithTheHeaderGiven) {
