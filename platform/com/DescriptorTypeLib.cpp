@@ -4,6 +4,7 @@
 #include "platform/com/DescriptorTypeInfo.h"
 #include "platform/com/Dispatcher.h"
 #include "platform/com/Guid.h"
+#include "platform/com/TypeLibImage.h"
 
 #include <dlfcn.h>
 #include <new>
@@ -12,6 +13,15 @@ namespace sarnet::com {
 
 DescriptorTypeLib* DescriptorTypeLib::create(const TypeLibDescriptor& library, void* module) {
     return new (std::nothrow) DescriptorTypeLib(library, module);
+}
+
+DescriptorTypeLib* DescriptorTypeLib::create(std::shared_ptr<const TypeLibImage> image,
+                                             void* module) {
+    if (!image) {
+        return nullptr;
+    }
+    const TypeLibDescriptor& library = image->library();
+    return new (std::nothrow) DescriptorTypeLib(library, module, std::move(image));
 }
 
 DescriptorTypeLib* DescriptorTypeLib::createPinned(const TypeLibDescriptor& library) {

@@ -4,14 +4,19 @@
 #include "platform/com/ClassesRoot.h"
 #include "platform/com/DescriptorTypeLib.h"
 #include "platform/com/Guid.h"
+#include "platform/com/TypeLibImage.h"
 #include "platform/com/TypeLibRegistration.h"
 #include "platform/fs/PathMapper.h"
+#include "platform/kernel/Module.h"
+#include "platform/kernel/Resource.h"
+#include "platform/kernel/ResourceDirectory.h"
 #include "platform/nls/Ansi.h"
 #include "platform/registry/Registry.h"
 
 #include <cctype>
 #include <cstdio>
 #include <dlfcn.h>
+#include <link.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +24,7 @@
 using sarnet::Ansi;
 using sarnet::com::ClassesRoot;
 using sarnet::com::DescriptorTypeLib;
+using sarnet::com::TypeLibImage;
 using sarnet::com::TypeLibRegistration;
 
 namespace {
@@ -161,6 +167,62 @@ HRESULT registerInterface(ITypeLib* library, UINT index, const std::string& libi
     return hr;
 }
 
+// The module's own resource table, read through its dlopen handle: asking the module list
+// would list the module, and so keep mapped one that only LoadTypeLib loaded.
+const SarnetResourceEntry* resourceTable(void* module) {
+    link_map* map = nullptr;
+    if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map) {
+        return nullptr;
+    }
+    // dlsym also searches the module's dependencies; only the module's own table counts.
+    void* table = dlsym(module, SARNET_RESOURCE_TABLE_SYMBOL);
+    Dl_info own{};
+    Dl_info found{};
+    if (!table || dladdr(map->l_ld, &own) == 0 || dladdr(table, &found) == 0 ||
+        own.dli_fbase != found.dli_fbase) {
+        return nullptr;
+    }
+    return static_cast<const SarnetResourceEntry*>(table);
+}
+
+// The module's type library as it carries it, resource TYPELIB 1: S_OK with the decoded
+// library, S_FALSE when the module has no such resource, or why the resource is unusable.
+// `module` is the module's dlopen handle, null for the program.
+HRESULT resourceTypeLib(const std::filesystem::path& path, void* module,
+                        std::shared_ptr<TypeLibImage>& image) {
+    if (module) {
+        const SarnetResourceEntry* table = resourceTable(module);
+        if (!table) {
+            return S_FALSE;
+        }
+        sarnet::ResourceDirectory resources(table);
+        sarnet::ResourceDirectory::Miss miss = sarnet::ResourceDirectory::Miss::None;
+        const SarnetResourceEntry* entry =
+            resources.find(sarnet::ResourceDirectory::keyOf(0, "TYPELIB"),
+                           sarnet::ResourceDirectory::keyOf(1, {}), miss);
+        if (!entry) {
+            return S_FALSE;
+        }
+        return TypeLibImage::decode(entry->begin,
+                                    static_cast<std::size_t>(entry->end - entry->begin), image);
+    }
+    std::error_code error;
+    if (!std::filesystem::equivalent(path, "/proc/self/exe", error)) {
+        return S_FALSE;
+    }
+    HMODULE program = GetModuleHandleA(nullptr);
+    HRSRC resource = FindResourceA(program, MAKEINTRESOURCEA(1), "TYPELIB");
+    if (!resource) {
+        return S_FALSE;
+    }
+    const void* bytes = LockResource(LoadResource(program, resource));
+    DWORD size = SizeofResource(program, resource);
+    if (!bytes && size != 0) {
+        return TYPE_E_CANTLOADLIBRARY;
+    }
+    return TypeLibImage::decode(bytes, size, image);
+}
+
 } // namespace
 
 STDAPI LoadTypeLib(LPCOLESTR szFile, ITypeLib** pptlib) {
@@ -180,18 +242,27 @@ STDAPI LoadTypeLib(LPCOLESTR szFile, ITypeLib** pptlib) {
         module = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);
         libraries = TypeLibRegistration::forModule(*path);
     }
-    if (libraries.empty()) {
-        if (module) {
-            dlclose(module);
+    // The resource is the type library; the generated descriptors stand in for a module that
+    // carries none, and lend the decoded members their calls into the module's vtables.
+    std::shared_ptr<TypeLibImage> image;
+    HRESULT hr = resourceTypeLib(*path, module, image);
+    DescriptorTypeLib* library = nullptr;
+    if (hr == S_OK) {
+        for (const auto* generated : libraries) {
+            image->adoptThunks(*generated);
         }
-        return TYPE_E_CANTLOADLIBRARY;
+        library = DescriptorTypeLib::create(std::move(image), module);
+        hr = library ? S_OK : E_OUTOFMEMORY;
+    } else if (hr == S_FALSE) {
+        library =
+            libraries.empty() ? nullptr : DescriptorTypeLib::create(*libraries.front(), module);
+        hr = libraries.empty() ? TYPE_E_CANTLOADLIBRARY : library ? S_OK : E_OUTOFMEMORY;
     }
-    DescriptorTypeLib* library = DescriptorTypeLib::create(*libraries.front(), module);
-    if (!library) {
+    if (FAILED(hr)) {
         if (module) {
             dlclose(module);
         }
-        return E_OUTOFMEMORY;
+        return hr;
     }
     *pptlib = library;
     return S_OK;

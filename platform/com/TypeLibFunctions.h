@@ -1,5 +1,7 @@
-// Loading and registering type libraries. A module's type library is the one idlgen generated
-// into it; LoadTypeLib finds it from the module's path (a Windows path or a Linux one).
+// Loading and registering type libraries. A module's type library is its resource TYPELIB 1
+// (written by idlgen, read by TypeLibImage); LoadTypeLib finds it from the module's path (a
+// Windows path or a Linux one). A damaged resource fails with TYPE_E_INVALIDSTATE or
+// TYPE_E_CANTLOADLIBRARY; a module without one is served from the tables idlgen generated.
 #pragma once
 
 #include "platform/com/TypeInfo.h"

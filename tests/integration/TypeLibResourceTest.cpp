@@ -3,6 +3,7 @@
 #include "platform/com/Guid.h"
 #include "platform/com/TypeLibFormat.h"
 #include "platform/com/TypeLibImage.h"
+#include "platform/com/TypeLibRegistration.h"
 #include "platform/kernel/Module.h"
 #include "platform/kernel/Resource.h"
 #include "tests/support/TempPrefix.h"
@@ -51,6 +52,61 @@ GUID guidOf(const idlgen::Guid& guid) {
     GUID value{guid.data1, guid.data2, guid.data3, {}};
     std::memcpy(value.Data4, guid.data4, sizeof value.Data4);
     return value;
+}
+
+std::u16string text(const OLECHAR* value) {
+    return value ? std::u16string(value) : std::u16string();
+}
+
+// The same type in two libraries: by name for types of a library, by identity for the roots.
+std::u16string typeName(const TypeDescriptor* type) {
+    return type ? text(type->name) : u"(none)";
+}
+
+// Everything a type library reports, compared between the decoded resource and the tables
+// idlgen generated for the module from the same IDL file.
+void expectSameType(const TypeDescriptor& decoded, const TypeDescriptor& generated) {
+    SCOPED_TRACE(std::string(decoded.name, decoded.name + std::u16string(decoded.name).size()));
+    EXPECT_EQ(text(decoded.name), text(generated.name));
+    EXPECT_TRUE(IsEqualGUID(*decoded.guid, *generated.guid));
+    EXPECT_EQ(decoded.kind, generated.kind);
+    EXPECT_EQ(decoded.flags, generated.flags);
+    EXPECT_EQ(text(decoded.helpString), text(generated.helpString));
+    EXPECT_EQ(typeName(decoded.base), typeName(generated.base));
+    EXPECT_EQ(decoded.vtableSlots, generated.vtableSlots);
+    ASSERT_EQ(decoded.memberCount, generated.memberCount);
+    for (std::uint16_t m = 0; m < decoded.memberCount; ++m) {
+        const auto& a = decoded.members[m];
+        const auto& b = generated.members[m];
+        EXPECT_EQ(text(a.name), text(b.name));
+        EXPECT_EQ(a.dispid, b.dispid);
+        EXPECT_EQ(a.invokeKind, b.invokeKind);
+        EXPECT_EQ(text(a.helpString), text(b.helpString));
+        EXPECT_EQ(a.returnVt, b.returnVt);
+        EXPECT_EQ(a.vtableSlot, b.vtableSlot);
+        EXPECT_EQ(a.flags, b.flags);
+        ASSERT_EQ(a.paramCount, b.paramCount);
+        for (std::uint16_t p = 0; p < a.paramCount; ++p) {
+            EXPECT_EQ(text(a.params[p].name), text(b.params[p].name));
+            EXPECT_EQ(a.params[p].vt, b.params[p].vt);
+            EXPECT_EQ(a.params[p].dispatchVt, b.params[p].dispatchVt);
+            EXPECT_EQ(a.params[p].byRef, b.params[p].byRef);
+            EXPECT_EQ(a.params[p].flags, b.params[p].flags);
+        }
+    }
+    ASSERT_EQ(decoded.variableCount, generated.variableCount);
+    for (std::uint16_t v = 0; v < decoded.variableCount; ++v) {
+        EXPECT_EQ(text(decoded.variables[v].name), text(generated.variables[v].name));
+        EXPECT_EQ(decoded.variables[v].dispid, generated.variables[v].dispid);
+        EXPECT_EQ(decoded.variables[v].vt, generated.variables[v].vt);
+        EXPECT_EQ(text(decoded.variables[v].helpString), text(generated.variables[v].helpString));
+        EXPECT_EQ(decoded.variables[v].flags, generated.variables[v].flags);
+    }
+    ASSERT_EQ(decoded.implTypeCount, generated.implTypeCount);
+    for (std::uint16_t i = 0; i < decoded.implTypeCount; ++i) {
+        EXPECT_EQ(typeName(decoded.implTypes[i].type), typeName(generated.implTypes[i].type));
+        EXPECT_EQ(decoded.implTypes[i].flags, generated.implTypes[i].flags);
+    }
 }
 
 class TypeLibResource : public testing::TestWithParam<ModuleCase> {
@@ -110,6 +166,15 @@ TEST_P(TypeLibResource, DescribesTheIdlFile) {
         }
     }
     EXPECT_EQ(index, library.typeCount);
+
+    auto generated = sarnet::com::TypeLibRegistration::forModule(GetParam().module);
+    ASSERT_EQ(generated.size(), 1u);
+    ASSERT_EQ(generated[0]->typeCount, library.typeCount);
+    EXPECT_EQ(text(generated[0]->name), text(library.name));
+    EXPECT_EQ(text(generated[0]->helpString), text(library.helpString));
+    for (std::uint16_t t = 0; t < library.typeCount; ++t) {
+        expectSameType(*library.types[t], *generated[0]->types[t]);
+    }
     FreeLibrary(module);
 }
 

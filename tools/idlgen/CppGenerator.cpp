@@ -361,7 +361,7 @@ std::string CppGenerator::header() const {
     }
     if (m_file.library) {
         out << "// The type library " << m_file.library->name
-            << ", as LoadTypeLib finds it in this module.\n"
+            << ", as this module was built with it.\n"
             << "const sarnet::com::TypeLibDescriptor& " << m_file.library->name
             << "_TypeLibDescriptor();\n\n";
     }

@@ -288,6 +288,28 @@ TEST(TypeLibLoad, LoadsTheModuleThatHoldsTheLibrary) {
         dlclose(loaded);
     }
     EXPECT_EQ(library->Release(), 0u);
+    // Reading the module's resource did not keep it mapped.
+    EXPECT_EQ(dlopen(TEST_MODULE, RTLD_NOW | RTLD_NOLOAD), nullptr);
+}
+
+// The resource is the type library: a damaged one fails although the module's generated tables
+// are fine, and only a module without TYPELIB 1 is served from those tables.
+TEST(TypeLibLoad, TheResourceIsTheLibrary) {
+    ITypeLib* library = reinterpret_cast<ITypeLib*>(1);
+    EXPECT_EQ(
+        LoadTypeLib(std::filesystem::path(DAMAGED_TYPELIB_MODULE).u16string().c_str(), &library),
+        TYPE_E_INVALIDSTATE);
+    EXPECT_EQ(library, nullptr);
+    EXPECT_EQ(dlopen(DAMAGED_TYPELIB_MODULE, RTLD_NOW | RTLD_NOLOAD), nullptr);
+
+    ASSERT_EQ(LoadTypeLib(std::filesystem::path(NO_TYPELIB_RESOURCE_MODULE).u16string().c_str(),
+                          &library),
+              S_OK);
+    BSTR name = nullptr;
+    ASSERT_EQ(library->GetDocumentation(-1, &name, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(text(name), u"ModuleLib");
+    SysFreeString(name);
+    EXPECT_EQ(library->Release(), 0u);
 }
 
 TEST(TypeLibLoad, FailsForAModuleWithoutALibrary) {
