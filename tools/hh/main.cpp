@@ -87,8 +87,12 @@ int main() {
     viewer.show(sarnet::tools::HelpCommandLine::parse(GetCommandLineA()));
 
     std::optional<StarterWatch> watch;
-    if (!sarnet::tools::HelpViewer::hasDesktop())
+    if (!sarnet::tools::HelpViewer::hasDesktop()) {
+        // Already handed to init: a Linux starter ended before the viewer came up.
+        if (starter == 1)
+            return 0;
         watch.emplace(GetCurrentThreadId(), starter);
+    }
     BOOL got = FALSE;
     while ((got = GetMessageA(&msg, nullptr, 0, 0)) > 0) {
         TranslateMessage(&msg);

@@ -7,6 +7,7 @@
 #include "platform/kernel/Synchronization.h"
 #include "platform/kernel/Threading.h"
 #include "platform/user/Messages.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempPrefix.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,22 @@ TEST_F(HelpViewerTest, ViewerEndsWhenItsStarterIsAlreadyGone) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(gone());
     if (!gone())
+        ::kill(viewer, SIGKILL);
+}
+
+TEST_F(HelpViewerTest, ViewerStartedFromAShellEndsWithIt) {
+    // The shell starts the viewer in the background, tells its process id and ends at once.
+    const auto hh = sarnet::test::buildBin() / "hh";
+    const sarnet::test::ProgramRun run("/bin/sh",
+                                       {"-c", "'" + hh.string() + "' 'C:\\help.chm' & echo $!"});
+    ASSERT_EQ(run.exitCode(), 0) << run.errors();
+    const pid_t viewer = static_cast<pid_t>(std::stol(run.output()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool ended = false;
+    while (!(ended = ::kill(viewer, 0) != 0) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(ended);
+    if (!ended)
         ::kill(viewer, SIGKILL);
 }
 
