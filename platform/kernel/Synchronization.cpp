@@ -169,18 +169,12 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
-    std::vector<std::shared_ptr<sarnet::KernelObject>> objects;
-    objects.reserve(count);
-    for (DWORD i = 0; i < count; ++i) {
-        auto object = sarnet::HandleTable::lookup(handles[i]);
-        if (!object || !object->waitable()) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return WAIT_FAILED;
-        }
-        objects.push_back(std::move(object));
+    const auto objects = sarnet::WaitSet::objectsOf(handles, count);
+    if (!objects) {
+        return WAIT_FAILED;
     }
     sarnet::Waiter waiter;
-    return sarnet::WaitSet::wait(objects, waitAll != FALSE, milliseconds, waiter);
+    return sarnet::WaitSet::wait(*objects, waitAll != FALSE, milliseconds, waiter);
 }
 
 LONG InterlockedIncrement(LONG volatile* value) {

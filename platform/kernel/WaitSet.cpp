@@ -1,8 +1,26 @@
 #include "platform/kernel/WaitSet.h"
 
+#include "platform/base/Errors.h"
+#include "platform/kernel/HandleTable.h"
+#include "platform/kernel/LastError.h"
 #include "platform/kernel/Waiter.h"
 
 namespace sarnet {
+
+std::optional<std::vector<std::shared_ptr<KernelObject>>> WaitSet::objectsOf(const HANDLE* handles,
+                                                                             DWORD count) {
+    std::vector<std::shared_ptr<KernelObject>> objects;
+    objects.reserve(count);
+    for (DWORD i = 0; i < count; ++i) {
+        auto object = HandleTable::lookup(handles[i]);
+        if (!object || !object->waitable()) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return std::nullopt;
+        }
+        objects.push_back(std::move(object));
+    }
+    return objects;
+}
 
 std::optional<DWORD> WaitSet::tryTake(std::span<const std::shared_ptr<KernelObject>> objects,
                                       bool waitAll) {

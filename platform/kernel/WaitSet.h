@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace sarnet {
 
@@ -28,6 +29,11 @@ public:
     static DWORD wait(std::span<const std::shared_ptr<KernelObject>> objects, bool waitAll,
                       DWORD milliseconds, Waiter& waiter,
                       const std::function<bool()>& extraReady = {});
+
+    // The objects behind `count` handles, for wait(); nullopt with ERROR_INVALID_HANDLE when a
+    // handle names nothing one can wait for.
+    static std::optional<std::vector<std::shared_ptr<KernelObject>>>
+    objectsOf(const HANDLE* handles, DWORD count);
 
 private:
     static std::optional<DWORD> tryTake(std::span<const std::shared_ptr<KernelObject>> objects,

@@ -1,7 +1,6 @@
 // Posting, sending, retrieving and dispatching messages; timers; waits on the queue.
 #include "platform/user/Messages.h"
 
-#include "platform/kernel/HandleTable.h"
 #include "platform/kernel/LastError.h"
 #include "platform/kernel/WaitSet.h"
 #include "platform/kernel/Waiter.h"
@@ -247,15 +246,9 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
-    std::vector<std::shared_ptr<sarnet::KernelObject>> objects;
-    for (DWORD i = 0; i < count; ++i) {
-        auto object = sarnet::HandleTable::lookup(handles[i]);
-        if (!object || !object->waitable()) {
-            SetLastError(ERROR_INVALID_HANDLE);
-            return WAIT_FAILED;
-        }
-        objects.push_back(std::move(object));
-    }
+    const auto objects = sarnet::WaitSet::objectsOf(handles, count);
+    if (!objects)
+        return WAIT_FAILED;
     const auto queue = MessageQueue::current();
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -275,7 +268,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
         const bool timerFirst = timer && (slice == INFINITE || *timer < slice);
         if (timerFirst)
             slice = *timer;
-        result = sarnet::WaitSet::wait(objects, (flags & MWMO_WAITALL) != 0 && count > 0, slice,
+        result = sarnet::WaitSet::wait(*objects, (flags & MWMO_WAITALL) != 0 && count > 0, slice,
                                        waiter, [&] { return (queue->status() & wakeMask) != 0; });
         if (result != WAIT_TIMEOUT || !timerFirst)
             break;
